@@ -1,0 +1,90 @@
+#include "startup.h"
+
+#include "splashform.h"
+#include "tmainform.h"
+
+#include "core/widgets/messages.h"
+#include "core/widgets/tworkform.h"
+#include "store/td.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace vortan::app {
+
+Startup::Startup(const QStringList &arguments, store::StoreUi *ui, QObject *parent)
+    : QObject(parent), m_arguments(arguments), m_commandLine(CommandLine::parse(arguments)), m_ui(ui)
+{
+}
+
+Startup::~Startup()
+{
+    shutdown();
+    delete m_main;
+    delete m_splash;
+}
+
+bool Startup::launch()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("VORTAN DEMO"));
+    if (!m_instance.acquire())
+        return false; // another instance runs: end silently
+    if (m_commandLine.service)
+        return false;
+
+    m_splash = new SplashForm;
+    m_splash->show();
+    QCoreApplication::processEvents();
+
+    // The windows in their fixed order; the data store is the second object made.
+    m_main = new TMainForm;
+    m_main->setCommandLine(m_commandLine);
+    QCoreApplication::processEvents();
+
+    m_store = std::make_unique<store::TD>(m_ui);
+    connect(m_store.get(), &store::TD::opened, m_main, [this] {
+        m_main->timer(QStringLiteral("RegTimer"))->start();
+    });
+    if (m_store->Open() != store::TD::OpenResult::Opened) {
+        m_exitCode = 1;
+        delete m_splash;
+        return false;
+    }
+    m_main->setStore(m_store.get());
+    m_splash->appendLine(QStringLiteral("Podłączona baza danych:"));
+    m_splash->appendLine(m_store->databaseString());
+    QCoreApplication::processEvents();
+
+    m_work = new TWorkForm(m_main);
+    QCoreApplication::processEvents();
+
+    m_splash->appendLine(QStringLiteral("uruchamianie programu..."));
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Startup::shutdown);
+    QTimer::singleShot(200, this, &Startup::showMainWindow);
+    return true;
+}
+
+void Startup::showMainWindow()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize();
+    delete m_splash;
+    if (size.width() < 800 || size.height() < 600) {
+        Messages::warning(QStringLiteral("Minimalna rozdzielczość pracy programu to 800x600 punktów.\n\n"
+                                         "Niestety dalsza praca programu przy takich ustawieniach systemu\n"
+                                         "jest niemożliwa i nastąpi teraz jego zamknięcie"));
+        m_exitCode = 1;
+        QCoreApplication::exit(1);
+        return;
+    }
+    m_main->show();
+}
+
+void Startup::shutdown()
+{
+    if (m_store)
+        m_store->Close();
+}
+
+} // namespace vortan::app

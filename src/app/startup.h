@@ -1,0 +1,58 @@
+#pragma once
+
+#include "commandline.h"
+#include "singleinstance.h"
+#include "splashform.h"
+#include "tmainform.h"
+
+#include "core/widgets/tworkform.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace vortan {
+namespace store {
+class StoreUi;
+class TD;
+} // namespace store
+} // namespace vortan
+
+namespace vortan::app {
+
+// The launch of the program: the single-instance guard, the splash window, the windows created in
+// their fixed order with the data store second, the screen check and the main window's start.
+class Startup : public QObject
+{
+    Q_OBJECT
+public:
+    // ui answers the data store's questions; the program passes its windowed one.
+    Startup(const QStringList &arguments, store::StoreUi *ui, QObject *parent = nullptr);
+    ~Startup() override;
+
+    // Runs up to the point where the event loop takes over. False: the process ends now with
+    // exitCode() (second instance, /service, no database, screen too small).
+    bool launch();
+    int exitCode() const { return m_exitCode; }
+
+    TMainForm *mainForm() const { return m_main; }
+    store::TD *store() const { return m_store.get(); }
+    TWorkForm *workForm() const { return m_work; }
+
+private:
+    void showMainWindow();
+    void shutdown();
+
+    QStringList m_arguments;
+    CommandLine m_commandLine;
+    store::StoreUi *m_ui;
+    SingleInstance m_instance;
+    int m_exitCode = 0;
+    QPointer<SplashForm> m_splash;
+    QPointer<TMainForm> m_main;
+    QPointer<TWorkForm> m_work;
+    std::unique_ptr<store::TD> m_store;
+};
+
+} // namespace vortan::app

@@ -1,0 +1,506 @@
+#include "tmainform.h"
+
+#include "menurules.h"
+
+#include "core/applog.h"
+#include "core/flags.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/widgets/messages.h"
+#include "store/td.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vortan::app {
+
+const QString TMainForm::Caption = QStringLiteral("Obsługa gabinetu stomatologicznego - VORTAN DEMO");
+
+namespace {
+
+struct PageDef
+{
+    const char *pageName;  // the page's caption
+    const char *buttonName;
+    const char *buttonCaption;
+};
+
+// Page order and bar buttons; captions as the practice has always seen them.
+constexpr PageDef PageDefs[TMainForm::PageCount] = {
+    {"START", "StartS", "Start"},
+    {"PACJENCI", "PacjenciS", "Pacjenci"},
+    {"WIZYTY", "WizytyS", "Wizyty"},
+    {"FAKTURY", "FakturyS", "Faktury"},
+    {"TERMINARZ", "TerminarzS", " Terminarz"},
+    {"OSWIADCZENIA", "OswiadczeniaS", "Druki"},
+    {"ZAŁĄCZNIKI", "AttachmentsS", "Załączniki"},
+};
+
+QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    FormCreate();
+}
+
+void TMainForm::FormCreate()
+{
+    AppLog::write(QStringLiteral("create"));
+    m_values.imagingMode = QStringLiteral("0");
+    setMinimumSize(796, 578);
+    createTimers();
+    createPages();
+    createMenus();
+    createStatusBar();
+    setEnabled(false); // enabled once shown and again when the workstation has registered
+    AppLog::write(QStringLiteral("after create"));
+}
+
+QTimer *TMainForm::addTimer(const char *name, int interval)
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(text(name));
+    timer->setInterval(interval);
+    timer->setSingleShot(true); // every handler stops its own timer before it acts
+    return timer;
+}
+
+void TMainForm::createTimers()
+{
+    connect(addTimer("Timer", 200), &QTimer::timeout, this, &TMainForm::TimerTimer);
+    connect(addTimer("ResizeTimer", 200), &QTimer::timeout, this, &TMainForm::ResizeTimerTimer);
+    connect(addTimer("RegTimer", 700), &QTimer::timeout, this, &TMainForm::RegTimerTimer);
+    connect(addTimer("LekarzTimer", 200), &QTimer::timeout, this, &TMainForm::LekarzTimerTimer);
+    connect(addTimer("DoActionTimer", 500), &QTimer::timeout, this, &TMainForm::DoActionTimerTimer);
+    // Started by the pages and bridges that own them.
+    for (const char *name : {"SearchTimer", "FilterTimer", "RefTimer", "RefLocalTimer", "TerminTimer",
+                             "TifInfo", "GendexInfo", "KodakInfo", "RSVtimer", "DrSuniTimer"})
+        addTimer(name, 500);
+    addTimer("ExitTimer", 300); // never started
+    timer(QStringLiteral("Timer"))->start();
+}
+
+QTimer *TMainForm::timer(const QString &name) const
+{
+    return findChild<QTimer *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TMainForm::createPages()
+{
+    auto *central = new QWidget(this);
+    auto *outer = new QHBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QWidget(central);
+    bar->setObjectName(QStringLiteral("LeftBar"));
+    auto *barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    m_barGroup = new QButtonGroup(this);
+    m_barGroup->setExclusive(true);
+
+    auto *right = new QWidget(central);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    auto *topBar = new QStackedWidget(right);
+    topBar->setObjectName(QStringLiteral("TopBar"));
+    topBar->setFixedHeight(40);
+    m_pages = new QStackedWidget(right);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    rightLayout->addWidget(topBar);
+    rightLayout->addWidget(m_pages, 1);
+
+    using Handler = void (TMainForm::*)();
+    const Handler handlers[PageCount] = {&TMainForm::StartSClick,        &TMainForm::PacjenciSClick,
+                                         &TMainForm::WizytySClick,       &TMainForm::FakturySClick,
+                                         &TMainForm::TerminarzSClick,    &TMainForm::OswiadczeniaSClick,
+                                         &TMainForm::AttachmentsSClick};
+    for (int page = 0; page < PageCount; ++page) {
+        const PageDef &def = PageDefs[page];
+        auto *button = new QToolButton(bar);
+        button->setObjectName(text(def.buttonName));
+        button->setText(text(def.buttonCaption));
+        button->setAccessibleName(text(def.buttonCaption).trimmed());
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setMinimumSize(84, 48);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_barGroup->addButton(button, page);
+        barLayout->addWidget(button);
+        m_barButtons << button;
+        // A pressed button does nothing; the group would not emit for it anyway.
+        connect(button, &QToolButton::clicked, this, handlers[page]);
+
+        auto *toolBar = new QToolBar(text(def.pageName), topBar);
+        toolBar->setObjectName(text(def.pageName) + QStringLiteral("Bar"));
+        toolBar->setAccessibleName(text(def.pageName));
+        topBar->addWidget(toolBar);
+        m_toolBars << toolBar;
+
+        auto *pageWidget = new QWidget(m_pages);
+        pageWidget->setObjectName(text(def.pageName));
+        pageWidget->setAccessibleName(text(def.pageName));
+        m_pages->addWidget(pageWidget);
+    }
+    barLayout->addStretch(1);
+    outer->addWidget(bar);
+    outer->addWidget(right, 1);
+    setCentralWidget(central);
+    m_pages->setVisible(false); // the page area appears with the show steps
+    m_barButtons[Start]->setChecked(true);
+    connect(m_pages, &QStackedWidget::currentChanged, topBar, &QStackedWidget::setCurrentIndex);
+}
+
+void TMainForm::createMenus()
+{
+    m_programMenu = menuBar()->addMenu(QStringLiteral("Program"));
+    m_programMenu->setObjectName(QStringLiteral("ProgramMenu"));
+    m_programMenu->addAction(QStringLiteral("Konfiguracja"))->setObjectName(QStringLiteral("KonfiguracjaItem"));
+    for (const char *caption : {"Import z Trophy", "Import z KODAK", "Import z VixWin (Gendex)"}) {
+        QAction *item = m_programMenu->addAction(text(caption));
+        item->setVisible(false);
+        m_importItems << item;
+    }
+    m_programMenu->addAction(QStringLiteral("Kopia zapasowa"));
+    QAction *tidyVx = m_programMenu->addAction(QStringLiteral("Uporządkuj Vx"));
+    tidyVx->setObjectName(QStringLiteral("UporzadkujVxItem"));
+    m_serviceItems << tidyVx;
+    m_programMenu->addAction(QStringLiteral("Podłączeni Użytkownicy"));
+    m_programMenu->addSeparator();
+    connect(m_programMenu->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this,
+            &TMainForm::ZamknijClick);
+
+    QMenu *reports = menuBar()->addMenu(QStringLiteral("Raporty"));
+    reports->setObjectName(QStringLiteral("RaportyMenu"));
+
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    m_helpMenu->setObjectName(QStringLiteral("PomocMenu"));
+    QAction *contents = m_helpMenu->addAction(QStringLiteral("Spis treści"));
+    connect(contents, &QAction::triggered, this, &TMainForm::SpisTresciClick);
+    connect(m_helpMenu->addAction(QStringLiteral("Kontakt")), &QAction::triggered, this, [this] {
+        Messages::information(QStringLiteral("Dane teleadresowe\n\nVORTAN DEMO"), this);
+    });
+    connect(m_helpMenu->addAction(QStringLiteral("o programie")), &QAction::triggered, this, [this] {
+        Messages::information(QStringLiteral("Informacje o programie\n\nVORTAN DEMO\n"
+                                             "Obsługa gabinetu stomatologicznego"),
+                              this);
+    });
+    for (const char *caption : {"Usuń wielokrotne wpisy Pacjentów", "Brakujące wizyty"}) {
+        QAction *item = m_helpMenu->addAction(text(caption));
+        m_serviceItems << item;
+    }
+
+    QAction *end = menuBar()->addAction(QStringLiteral("Koniec"));
+    end->setObjectName(QStringLiteral("KoniecItem"));
+    connect(end, &QAction::triggered, this, &TMainForm::ZamknijClick);
+
+    for (QMenu *menu : {m_programMenu, m_helpMenu})
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            setServiceItemsVisible(serviceItemsVisible(QGuiApplication::mouseButtons(),
+                                                       QGuiApplication::keyboardModifiers()));
+        });
+    setServiceItemsVisible(false);
+}
+
+void TMainForm::setServiceItemsVisible(bool visible)
+{
+    const QString mode = m_values.imagingMode;
+    for (QAction *item : m_serviceItems) {
+        bool show = visible;
+        if (item->objectName() == QLatin1String("UporzadkujVxItem"))
+            show = show && (mode == QLatin1String("2") || mode == QLatin1String("5"));
+        item->setVisible(show);
+    }
+}
+
+void TMainForm::createStatusBar()
+{
+    m_doctorPanel = new QLabel(this);
+    m_doctorPanel->setObjectName(QStringLiteral("DoctorPanel"));
+    m_doctorPanel->setAccessibleName(QStringLiteral("Lekarz"));
+    m_refreshPanel = new QLabel(this);
+    m_refreshPanel->setObjectName(QStringLiteral("RefreshPanel"));
+    m_databasePanel = new QLabel(this);
+    m_databasePanel->setObjectName(QStringLiteral("DatabasePanel"));
+    m_clockPanel = new QLabel(this);
+    m_clockPanel->setObjectName(QStringLiteral("ClockPanel"));
+    statusBar()->addWidget(m_doctorPanel, 1);
+    statusBar()->addWidget(m_refreshPanel);
+    statusBar()->addWidget(m_databasePanel, 1);
+    statusBar()->addPermanentWidget(m_clockPanel);
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        m_clockPanel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    });
+}
+
+void TMainForm::setStore(store::TD *store)
+{
+    m_store = store;
+    m_databasePanel->setText(store ? store->databaseString() : QString());
+}
+
+int TMainForm::currentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+void TMainForm::switchToPage(Page page)
+{
+    // A button that is already pressed does nothing.
+    if (m_pages->currentIndex() == page && m_barButtons[page]->isChecked() && m_showStepsDone) {
+        m_barButtons[page]->setChecked(true);
+        return;
+    }
+    m_pages->setCurrentIndex(page);
+    m_barButtons[page]->setChecked(true);
+    switch (page) {
+    case Start:
+        break;
+    case Pacjenci:
+        timer(QStringLiteral("SearchTimer"))->start();
+        break;
+    case Terminarz:
+    case Oswiadczenia:
+    case Zalaczniki:
+        timer(QStringLiteral("ResizeTimer"))->start();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_showStepsDone)
+        QMetaObject::invokeMethod(this, &TMainForm::FormShow, Qt::QueuedConnection);
+}
+
+void TMainForm::readWorkstationSettings()
+{
+    const QString folder = ProgramFolder::path();
+    QFile pkwiu(ProgramFolder::filePath(QStringLiteral("pkwiu.txt")));
+    if (pkwiu.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        m_values.pkwiu1 = QString::fromUtf8(pkwiu.readLine()).trimmed();
+        m_values.pkwiu2 = QString::fromUtf8(pkwiu.readLine()).trimmed();
+    }
+    const IniFile vortan = IniFile::inFolder(folder, QStringLiteral("VORTAN.INI"));
+    if (vortan.exists()) {
+        m_values.imagingMode = vortan.value(QStringLiteral("MODE"), QStringLiteral("Mode"));
+        m_values.attachmentsFolder = vortan.value(QStringLiteral("ATTACHMENTS"), QStringLiteral("Path"));
+        m_values.mediadent = vortan.value(QStringLiteral("MODE"), QStringLiteral("Mediadent")) == QLatin1String("1");
+    }
+    const IniFile gendex = IniFile::inFolder(folder, QStringLiteral("gendex.ini"));
+    if (gendex.exists()) {
+        m_values.vixWinDbMode = gendex.intValue(QStringLiteral("VixWin"), QStringLiteral("DBMode"), 1);
+        m_values.vixWinDataFolder = gendex.value(QStringLiteral("VixWin"), QStringLiteral("VXData"));
+    }
+}
+
+void TMainForm::takeConfigurationFlags()
+{
+    store::Dataset *cfg = m_store ? m_store->dataset(QStringLiteral("Cfg")) : nullptr;
+    m_cfgOpen = cfg && cfg->isOpen();
+    if (m_cfgOpen && cfg->model()->rowCount() > 0) {
+        const QSqlRecord row = cfg->model()->record(0);
+        m_values.vatPayer = Flag::isYes(row.value(QStringLiteral("OWNERVATPAYER")));
+        m_values.deleteWithoutAsking = Flag::isNotNo(row.value(QStringLiteral("CONFIRMDELETE")));
+        m_values.patientDelete = Flag::isYes(row.value(QStringLiteral("PACJENTDELETE")));
+    } else {
+        m_values.vatPayer = false;
+        m_values.deleteWithoutAsking = true;
+        m_values.patientDelete = false;
+    }
+}
+
+void TMainForm::takeFirstDoctor()
+{
+    store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
+    m_values.hasCurrentDoctor = doctors && doctors->isOpen() && doctors->model()->rowCount() > 0;
+    if (m_values.hasCurrentDoctor) {
+        const QSqlRecord first = doctors->model()->record(0);
+        m_values.currentDoctor = first.value(QStringLiteral("LID")).toInt();
+        m_values.currentLevel = first.value(QStringLiteral("POZIOM")).toInt();
+    }
+    updateDoctorPanel();
+}
+
+void TMainForm::updateDoctorPanel()
+{
+    QString name;
+    if (store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
+        doctors && m_values.hasCurrentDoctor) {
+        QSqlQueryModel *model = doctors->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QSqlRecord record = model->record(row);
+            if (record.value(QStringLiteral("LID")).toInt() == m_values.currentDoctor) {
+                name = QString(record.value(QStringLiteral("TYTULLEKARZA")).toString() + QLatin1Char(' ')
+                               + record.value(QStringLiteral("NAZWALEKARZA")).toString())
+                           .trimmed();
+                break;
+            }
+        }
+    }
+    m_doctorPanel->setText(name.isEmpty() ? QStringLiteral("Lekarz: -") : QStringLiteral("Lekarz: ") + name);
+}
+
+bool TMainForm::applyCommandLine()
+{
+    if (m_commandLine.schedulePage)
+        switchToPage(Terminarz);
+    if (!m_commandLine.doctor)
+        return false;
+    const QString number = *m_commandLine.doctor;
+    bool ok = false;
+    const int lid = number.trimmed().toInt(&ok);
+    if (!ok) {
+        Messages::error(QStringLiteral("Niepoprawnie podany parametr \"Numer Lekarza\"\n"
+                                       "Zostanie ustawiony pierwszy z listy Lekarz."),
+                        this);
+        return true;
+    }
+    store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
+    if (doctors && doctors->isOpen()) {
+        QSqlQueryModel *model = doctors->model();
+        while (model->canFetchMore())
+            model->fetchMore();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QSqlRecord record = model->record(row);
+            if (record.value(QStringLiteral("LID")).toInt() == lid) {
+                m_values.currentDoctor = lid;
+                m_values.currentLevel = record.value(QStringLiteral("POZIOM")).toInt();
+                m_values.hasCurrentDoctor = true;
+                updateDoctorPanel();
+                return true;
+            }
+        }
+    }
+    // The first doctor stays current.
+    Messages::error(QStringLiteral("Nie można odnaleźć IDentyfikatora Lekarza=") + number, this);
+    return true;
+}
+
+void TMainForm::FormShow()
+{
+    if (m_showStepsDone)
+        return;
+    readWorkstationSettings();
+    // Imaging mode: only the import of the installed program is offered.
+    const QString mode = m_values.imagingMode;
+    m_importItems[0]->setVisible(mode == QLatin1String("1"));
+    m_importItems[1]->setVisible(mode == QLatin1String("5"));
+    m_importItems[2]->setVisible(mode == QLatin1String("2"));
+    // Tooth geometry, the appointment book's state and the reminder calendar load with their pages.
+    setWindowTitle(Caption);
+    switchToPage(Start);
+    const QString help = ProgramFolder::filePath(QStringLiteral("vortan.hlp"));
+    m_helpFile = QFileInfo::exists(help) ? help : QString();
+    takeConfigurationFlags();
+    m_clock.start();
+    m_clockPanel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    m_pages->setVisible(true);
+    setEnabled(true);
+    m_barButtons[Start]->setFocus();
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry()); // beside the task bar, wherever it is
+    takeFirstDoctor();
+    const bool skipRest = applyCommandLine();
+    if (!skipRest)
+        timer(QStringLiteral("ResizeTimer"))->start();
+    m_showStepsDone = true;
+    if (m_commandLine.help)
+        Messages::information(QStringLiteral("Parametry przy starcie\n"
+                                             "LEKARZ:x , gdzie x - numer identyfikatora\n"
+                                             "ZAPIS - uruchomienie w trybie rejestracji (otwiera terminarz)"),
+                              this);
+    emit ready();
+}
+
+void TMainForm::TimerTimer()
+{
+    timer(QStringLiteral("Timer"))->stop();
+}
+
+void TMainForm::ResizeTimerTimer()
+{
+    timer(QStringLiteral("ResizeTimer"))->stop();
+    // The start-page grid, the week grid and the patient list columns lay themselves out here
+    // once their pages exist.
+}
+
+void TMainForm::RegTimerTimer()
+{
+    timer(QStringLiteral("RegTimer"))->stop();
+    // The workstation registers itself in `system` here.
+    setEnabled(true);
+    store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
+    if (doctors && doctors->isOpen() && doctors->model()->rowCount() == 0) {
+        Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
+        timer(QStringLiteral("LekarzTimer"))->start();
+    }
+}
+
+void TMainForm::LekarzTimerTimer()
+{
+    timer(QStringLiteral("LekarzTimer"))->stop();
+    // The current-doctor choice opens here once the doctors window exists.
+}
+
+void TMainForm::DoActionTimerTimer()
+{
+    timer(QStringLiteral("DoActionTimer"))->stop();
+}
+
+void TMainForm::SpisTresciClick()
+{
+    if (!m_helpFile.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (!Messages::confirm(QStringLiteral("Czy zakończyć działnie programu ?"), this))
+        return false;
+    // A backup on closing (Cfg.BACKUPAFTERCLOSE) is made here once the backup window exists.
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (QTimer *resize = timer(QStringLiteral("ResizeTimer")))
+        resize->start();
+}
+
+} // namespace vortan::app

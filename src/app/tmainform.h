@@ -1,0 +1,115 @@
+#pragma once
+
+#include "commandline.h"
+#include "runtimevalues.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <QVector>
+
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+
+namespace vortan::store {
+class TD;
+}
+
+namespace vortan::app {
+
+// The main window: seven pages reached through the buttons of the left-hand bar, each with its own
+// tool bar docked at the top, the menus, the status bar and the window's timers.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum Page { Start, Pacjenci, Wizyty, Faktury, Terminarz, Oswiadczenia, Zalaczniki, PageCount };
+
+    static const QString Caption;
+
+    explicit TMainForm(QWidget *parent = nullptr);
+
+    void setStore(store::TD *store);
+    void setCommandLine(const CommandLine &commandLine) { m_commandLine = commandLine; }
+
+    const RunTimeValues &values() const { return m_values; }
+    int currentPage() const;
+    QToolButton *barButton(Page page) const { return m_barButtons.value(page); }
+    QToolBar *pageToolBar(Page page) const { return m_toolBars.value(page); }
+    QMenu *programMenu() const { return m_programMenu; }
+    QMenu *helpMenu() const { return m_helpMenu; }
+    QTimer *timer(const QString &name) const;
+    bool showStepsDone() const { return m_showStepsDone; }
+
+    // Switches pages the way the bar buttons do.
+    void switchToPage(Page page);
+
+signals:
+    void ready(); // shown, enabled and every show step done
+
+public slots:
+    void FormShow();
+    void StartSClick() { switchToPage(Start); }
+    void PacjenciSClick() { switchToPage(Pacjenci); }
+    void WizytySClick() { switchToPage(Wizyty); }
+    void FakturySClick() { switchToPage(Faktury); }
+    void TerminarzSClick() { switchToPage(Terminarz); }
+    void OswiadczeniaSClick() { switchToPage(Oswiadczenia); }
+    void AttachmentsSClick() { switchToPage(Zalaczniki); }
+
+    void TimerTimer();
+    void ResizeTimerTimer();
+    void RegTimerTimer();
+    void LekarzTimerTimer();
+    void DoActionTimerTimer();
+    void ZamknijClick() { close(); }
+    void SpisTresciClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    bool FormCloseQuery();
+    QTimer *addTimer(const char *name, int interval);
+    void createTimers();
+    void createPages();
+    void createMenus();
+    void createStatusBar();
+    void readWorkstationSettings();
+    void takeConfigurationFlags();
+    void takeFirstDoctor();
+    bool applyCommandLine(); // true when the remaining show steps are skipped
+    void updateDoctorPanel();
+    void setServiceItemsVisible(bool visible);
+
+    store::TD *m_store = nullptr;
+    CommandLine m_commandLine;
+    RunTimeValues m_values;
+    bool m_showStepsDone = false;
+    bool m_cfgOpen = false;
+    QString m_helpFile;
+
+    QStackedWidget *m_pages = nullptr;
+    QToolBar *m_topBar = nullptr;
+    QVector<QToolButton *> m_barButtons;
+    QVector<QToolBar *> m_toolBars;
+    QButtonGroup *m_barGroup = nullptr;
+    QMenu *m_programMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QList<QAction *> m_serviceItems;
+    QList<QAction *> m_importItems; // Trophy, KODAK, VixWin
+    QLabel *m_doctorPanel = nullptr;
+    QLabel *m_refreshPanel = nullptr;
+    QLabel *m_databasePanel = nullptr;
+    QLabel *m_clockPanel = nullptr;
+    QTimer m_clock;
+};
+
+} // namespace vortan::app

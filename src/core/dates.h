@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace vortan {
+
+// Dates as the program shows and reads them: "dd.mm.yyyy", whatever the system's regional settings.
+namespace DateText {
+inline const QString Format = QStringLiteral("dd.MM.yyyy");
+inline QString of(const QDate &date) { return date.isValid() ? date.toString(Format) : QString(); }
+inline QDate parse(const QString &text) { return QDate::fromString(text.trimmed(), Format); }
+} // namespace DateText
+
+} // namespace vortan

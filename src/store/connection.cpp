@@ -1,0 +1,46 @@
+#include "connection.h"
+
+#include <QSqlError>
+
+namespace vortan::store {
+
+const QString Connection::User = QStringLiteral("vortan");
+const QString Connection::Password = QStringLiteral("qelmur");
+
+QSqlDatabase Connection::open(const QString &connectionName, const QString &databaseString,
+                              QString *error)
+{
+    close(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
+    db.setDatabaseName(databaseString);
+    db.setUserName(User);
+    db.setPassword(Password);
+    if (db.open())
+        return db;
+    if (error)
+        *error = db.lastError().text();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    return QSqlDatabase();
+}
+
+void Connection::close(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool Connection::isDuplicateKey(const QSqlError &error)
+{
+    // QIBASE reports the SQLCODE as the native code: -803 is "violation of PRIMARY or UNIQUE KEY".
+    return error.nativeErrorCode() == QLatin1String("-803")
+        || error.databaseText().contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive);
+}
+
+} // namespace vortan::store

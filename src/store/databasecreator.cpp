@@ -1,0 +1,113 @@
+#include "databasecreator.h"
+
+#include "connection.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <ibase.h>
+
+namespace vortan::store {
+
+namespace {
+
+QString statusText(const ISC_STATUS *status)
+{
+    QString text;
+    char buffer[512];
+    const ISC_STATUS *vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QString::fromLocal8Bit(buffer);
+    }
+    return text;
+}
+
+bool isLocal(const QString &databaseString)
+{
+    // A server prefix is at least two characters before the colon ("C:" is a drive).
+    const int colon = databaseString.indexOf(QLatin1Char(':'));
+    return colon < 2;
+}
+
+void dropDatabase(const QString &databaseString)
+{
+    const QByteArray path = databaseString.toUtf8();
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle db = 0;
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    const QByteArray user = Connection::User.toUtf8();
+    const QByteArray password = Connection::Password.toUtf8();
+    dpb.append(char(isc_dpb_user_name)).append(char(user.size())).append(user);
+    dpb.append(char(isc_dpb_password)).append(char(password.size())).append(password);
+    if (isc_attach_database(status, 0, path.constData(), &db, short(dpb.size()), dpb.constData()) == 0)
+        isc_drop_database(status, &db);
+}
+
+} // namespace
+
+bool DatabaseCreator::createEmptyFile(const QString &databaseString, QString *error)
+{
+    if (isLocal(databaseString)) {
+        if (QFileInfo::exists(databaseString)) {
+            if (error)
+                *error = QStringLiteral("Plik bazy danych już istnieje: ") + databaseString;
+            return false;
+        }
+        QDir().mkpath(QFileInfo(databaseString).absolutePath());
+    }
+    QString quoted = databaseString;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QByteArray sql = (QStringLiteral("CREATE DATABASE '") + quoted + QStringLiteral("' USER '")
+                            + Connection::User + QStringLiteral("' PASSWORD '") + Connection::Password
+                            + QStringLiteral("' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250"))
+                               .toUtf8();
+    ISC_STATUS_ARRAY status = {};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
+        if (error)
+            *error = statusText(status);
+        return false;
+    }
+    isc_detach_database(status, &db);
+    return true;
+}
+
+bool DatabaseCreator::createDelivered(const QString &databaseString, QString *error)
+{
+    if (!createEmptyFile(databaseString, error))
+        return false;
+
+    const QString name = QStringLiteral("vortan-create-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString failure;
+    {
+        QSqlDatabase db = Connection::open(name, databaseString, &failure);
+        if (db.isOpen()) {
+            // Each statement commits on its own: Firebird applies DDL at commit, and the catalogue
+            // and configuration rows need their tables to exist.
+            QSqlQuery query(db);
+            for (const QString &statement : Schema::creationScript()) {
+                if (!query.exec(statement)) {
+                    failure = query.lastError().text() + QStringLiteral("\n") + statement;
+                    break;
+                }
+            }
+        }
+    }
+    Connection::close(name);
+    if (failure.isEmpty())
+        return true;
+    dropDatabase(databaseString);
+    if (error)
+        *error = failure;
+    return false;
+}
+
+} // namespace vortan::store

@@ -1,0 +1,58 @@
+#include "dataset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace vortan::store {
+
+Dataset::Dataset(const QString &name, Kind kind, const QString &sql, QObject *parent)
+    : QObject(parent), m_kind(kind), m_sql(sql)
+{
+    setObjectName(name);
+}
+
+Dataset *Dataset::table(const QString &name, const QString &table, QObject *parent)
+{
+    auto *dataset = new Dataset(name, Kind::Table, QStringLiteral("select * from ") + table, parent);
+    dataset->m_table = table;
+    return dataset;
+}
+
+bool Dataset::open(const QSqlDatabase &db)
+{
+    m_db = db;
+    QSqlQuery query(db);
+    query.setForwardOnly(false);
+    if (!query.prepare(m_sql)) {
+        m_lastError = query.lastError().text();
+        close();
+        return false;
+    }
+    for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it)
+        query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!query.exec()) {
+        m_lastError = query.lastError().text();
+        close();
+        return false;
+    }
+    m_model.setQuery(std::move(query));
+    m_open = true;
+    m_lastError.clear();
+    emit refreshed();
+    return true;
+}
+
+bool Dataset::refresh()
+{
+    if (!m_open)
+        return false;
+    return open(m_db);
+}
+
+void Dataset::close()
+{
+    m_model.clear();
+    m_open = false;
+}
+
+} // namespace vortan::store

@@ -1,0 +1,382 @@
+#include "td.h"
+
+#include "connection.h"
+#include "databasecreator.h"
+#include "schema.h"
+#include "sqlnames.h"
+
+#include "core/inifile.h"
+#include "core/programfolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace vortan::store {
+
+const QString TD::ConnectionName = QStringLiteral("vortan");
+const QString TD::WriteTag = QString();
+
+namespace {
+
+const QString IniName = QStringLiteral("VORTAN.INI");
+
+QString lines(std::initializer_list<const char *> parts)
+{
+    QStringList list;
+    for (const char *part : parts)
+        list << QString::fromUtf8(part);
+    return list.join(QLatin1Char('\n'));
+}
+
+IniFile vortanIni()
+{
+    return IniFile::inFolder(ProgramFolder::path(), IniName);
+}
+
+} // namespace
+
+TD::TD(StoreUi *ui, QObject *parent) : QObject(parent), m_ui(ui)
+{
+    registerDatasets();
+}
+
+TD::~TD()
+{
+    Close();
+}
+
+Dataset *TD::add(Dataset *dataset)
+{
+    dataset->setParent(this);
+    m_datasets << dataset;
+    m_byName.insert(dataset->name(), dataset);
+    return dataset;
+}
+
+void TD::registerDatasets()
+{
+    using K = Dataset::Kind;
+    const QString patientList = lines({"select ID, NAZWISKO, IMIE, UBEZPIECZONY, URODZONY, PLEC, RECID from PACJENCI",
+                                       "order by UPPER(NAZWISKO), UPPER(IMIE)"});
+    add(new Dataset(QStringLiteral("Pacjenci"), K::Query,
+                    lines({"SELECT",
+                           "ID,RECID,EXTID,NAZWISKO,IMIE,URODZONY,ADRES,KOD,MIASTO,",
+                           "TELEFON1,TELEFON2,ZAWOD,PESEL,UWAGI,DATAWYWIADU,STATUS,",
+                           "TMP,UBEZPIECZONY,PODPIS,ZDJECIE,ADDITIONAL,PLEC,PSTAMP,",
+                           "STAMP,EMAIL,NIP", "FROM PACJENCI", "WHERE ID=:ID"})));
+    add(new Dataset(QStringLiteral("PacjenciQ"), K::Query, patientList));
+    add(new Dataset(QStringLiteral("Pacjenci2Q"), K::Query, patientList));
+    add(new Dataset(QStringLiteral("Pacjenci3Q"), K::Query, QString()));
+    add(new Dataset(QStringLiteral("Karty"), K::Query,
+                    lines({"SELECT * FROM KARTY", "WHERE KARTY.PACJENT=:PACJENT"})));
+    add(new Dataset(QStringLiteral("Wizyty"), K::Query,
+                    lines({"SELECT * FROM WIZYTY", "WHERE WIZYTY.ID=:ID OR WIZYTY.PACJENT=:PACJENT"})));
+    add(new Dataset(QStringLiteral("WizytyQ"), K::Query, QString()));
+    add(new Dataset(QStringLiteral("Wywiad"), K::Query,
+                    lines({"SELECT * FROM WYWIAD", "WHERE WYWIAD.NUMERPYTANIA=:NUMERPYTANIA",
+                           "AND WYWIAD.PACJENT=:PACJENT"})));
+    for (const char *name : {"WywiadQ", "TerminyQ"})
+        add(new Dataset(QString::fromUtf8(name), K::Query, QString()));
+    add(new Dataset(QStringLiteral("StanyQ"), K::Query,
+                    lines({"SELECT Id, rid, Stan, StanGlyph, StanID, TypStanu", "FROM Stany", "ORDER BY RID"})));
+    for (const char *name : {"HistoriaQ", "WorkQ", "Work2Q", "TableDefs", "RozpoznaniaQ", "LeczenieQ",
+                             "MaterialyQ", "wKatalogQ", "LekarzeQ", "KosztyQ", "termprnQ"})
+        add(new Dataset(QString::fromUtf8(name), K::Query, QString()));
+    add(new Dataset(QStringLiteral("OswiadczeniaQ"), K::Query,
+                    QStringLiteral("select * from OSWIADCZENIA order by TYTUL")));
+    for (const char *name : {"FPozycjeQ", "PrintQ"})
+        add(new Dataset(QString::fromUtf8(name), K::Query, QString()));
+    add(new Dataset(QStringLiteral("FakturyQ"), K::Query,
+                    lines({"select * from faktury", "order by datawystawienia, codenumber"})));
+
+    const std::pair<const char *, const char *> tables[] = {
+        {"Terminy", "TERMINY"},   {"zebyslw", "Zebyslw"}, {"Faktury", "FAKTURY"},
+        {"FPozycje", "FPOZYCJE"}, {"VAT", "VAT"},         {"Katalog", "KATALOG"},
+        {"Lekarze", "LEKARZE"},   {"Perio", "PERIO"},     {"Endo", "ENDO"},
+        {"Zdjecia", "ZDJECIA"},   {"Koszty", "KOSZTY"},   {"Stany", "STANY"},
+        {"WywTempl", "WYWTEMPL"}, {"Cfg", "Cfg"},         {"TerminPrn", "TERM_PRN"},
+        {"System", "system"},     {"Pacjenci2", "PACJENCI"}};
+    for (const auto &[name, table] : tables)
+        add(Dataset::table(QString::fromUtf8(name), QString::fromUtf8(table), this));
+}
+
+Dataset *TD::dataset(const QString &name) const
+{
+    return m_byName.value(name);
+}
+
+QList<Dataset *> TD::datasetsStartingWith(const QString &prefix) const
+{
+    QList<Dataset *> found;
+    for (Dataset *dataset : m_datasets)
+        if (dataset->name().startsWith(prefix, Qt::CaseInsensitive))
+            found << dataset;
+    return found;
+}
+
+QSqlDatabase TD::database() const
+{
+    return QSqlDatabase::database(ConnectionName, false);
+}
+
+bool TD::isOpen() const
+{
+    return QSqlDatabase::contains(ConnectionName) && database().isOpen();
+}
+
+TD::OpenResult TD::Open()
+{
+    Close();
+    if (!resolveLocation())
+        return OpenResult::Cancelled;
+    if (!connectWithRetry()) {
+        m_ui->showError(QStringLiteral("Błąd w połączeniu do bazy SQL:\n") + databaseString()
+                        + QStringLiteral("\nKoniec programu."));
+        return OpenResult::Failed;
+    }
+    if (!ensureSystemTable()) {
+        m_ui->showError(QStringLiteral("Brak dostępu do baz danych.\n\nNastąpi zamknięcie systemu"));
+        Close();
+        return OpenResult::Failed;
+    }
+    prepareImagesFolder();
+    if (!openSharedDatasets() || !writeBackIni()) {
+        m_ui->showError(QStringLiteral("Brak dostępu do baz danych.\n\nNastąpi zamknięcie systemu"));
+        Close();
+        return OpenResult::Failed;
+    }
+    emit opened();
+    return OpenResult::Opened;
+}
+
+bool TD::resolveLocation()
+{
+    const IniFile ini = vortanIni();
+    m_location = DatabaseLocation::fromIniValue(ini.value(QStringLiteral("SQL"), QStringLiteral("Database")));
+    m_imagesFolder = ini.value(QStringLiteral("Images"), QStringLiteral("Path"));
+
+    const QString dane = ProgramFolder::filePath(QStringLiteral("DANE"));
+    const QString daneFile = dane + QLatin1Char('/') + DatabaseLocation::FileName;
+    if (m_location.isEmpty() && QFileInfo(dane).isDir() && QFileInfo::exists(daneFile)) {
+        m_location = DatabaseLocation::embeddedFolder(dane);
+        m_imagesFolder = dane + QStringLiteral("/IMG/");
+    }
+    if (m_location.isEmpty() && !ini.exists()) {
+        // A newcomer's first start: no settings and no database yet. Make the delivered database
+        // in the program folder and work on it embedded.
+        QString error;
+        if (!DatabaseCreator::createDelivered(daneFile, &error)) {
+            m_ui->showError(QStringLiteral("Nie można utworzyć bazy danych:\n") + daneFile
+                            + QStringLiteral("\n") + error);
+            return false;
+        }
+        m_location = DatabaseLocation::embeddedFolder(dane);
+        m_imagesFolder = dane + QStringLiteral("/IMG/");
+    }
+    while (m_location.isEmpty()) {
+        const std::optional<QString> answer = m_ui->askDatabaseFolder();
+        if (!answer)
+            return false;
+        m_location = DatabaseLocation::fromIniValue(*answer);
+    }
+    return true;
+}
+
+bool TD::connectWithRetry()
+{
+    QString error;
+    if (Connection::open(ConnectionName, databaseString(), &error).isOpen())
+        return true;
+    if (m_location.isServer())
+        addDatabaseUser();
+    return Connection::open(ConnectionName, databaseString(), &error).isOpen();
+}
+
+bool TD::addDatabaseUser()
+{
+    // The server's own user tool, with the arguments the practice's installation always used.
+    QString gsec = QStandardPaths::findExecutable(QStringLiteral("gsec"));
+    if (gsec.isEmpty())
+        gsec = QStandardPaths::findExecutable(QStringLiteral("gsec"),
+                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/opt/firebird/bin")});
+    if (gsec.isEmpty()) {
+        m_ui->showError(QStringLiteral("Nie można dodać użytkownika VORTAN do serwera SQL."));
+        return false;
+    }
+    QProcess process;
+    process.start(gsec, {QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
+                         QStringLiteral("quorblent"), QStringLiteral("-add"), QStringLiteral("VORTAN"),
+                         QStringLiteral("-pw"), Connection::Password});
+    // Give the tool a moment, so the second attempt can profit from it.
+    process.waitForFinished(5000);
+    return true;
+}
+
+bool TD::ensureSystemTable()
+{
+    {
+        QSqlQuery probe(database());
+        if (probe.exec(QStringLiteral("select IP from system")))
+            return true;
+    }
+    {
+        QSqlQuery create(database());
+        for (const QString &statement : Schema::systemTableScript())
+            if (!create.exec(statement))
+                return false;
+    }
+    QString error;
+    return Connection::open(ConnectionName, databaseString(), &error).isOpen();
+}
+
+void TD::prepareImagesFolder()
+{
+    QString folder = m_imagesFolder;
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    if (folder.isEmpty()) {
+        m_imagesFolder.clear();
+        return;
+    }
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        m_imagesFolder.clear();
+        m_ui->showError(QStringLiteral("Błąd katalogu obrazów VORTAN."));
+        return;
+    }
+    m_imagesFolder = folder + QLatin1Char('/');
+}
+
+bool TD::OpenTable(Dataset *dataset)
+{
+    if (dataset->open(database()))
+        return true;
+    m_ui->showError(QStringLiteral("Nie mogę otworzyć tabeli ") + dataset->tableName());
+    return false;
+}
+
+bool TD::openSharedDatasets()
+{
+    for (const char *name : {"System", "Cfg", "Lekarze", "Terminy", "Zdjecia", "Endo", "Perio", "zebyslw"}) {
+        OpenTable(dataset(QString::fromUtf8(name)));
+        m_ui->processEvents();
+    }
+    // The appointment book's selection record (current doctor and patient) lives with the book.
+    for (const char *name : {"StanyQ", "OswiadczeniaQ", "PacjenciQ", "Pacjenci2Q", "FakturyQ"}) {
+        if (!dataset(QString::fromUtf8(name))->open(database()))
+            return false;
+        m_ui->processEvents();
+    }
+    return true;
+}
+
+bool TD::writeBackIni()
+{
+    IniFile ini = vortanIni();
+    if (!ini.setValue(QStringLiteral("SQL"), QStringLiteral("Database"), m_location.iniValue()))
+        return false;
+    if (!m_imagesFolder.isEmpty()
+        && !ini.setValue(QStringLiteral("Images"), QStringLiteral("Path"), m_imagesFolder))
+        return false;
+    return true;
+}
+
+void TD::Close()
+{
+    if (!QSqlDatabase::contains(ConnectionName))
+        return;
+    emit closing();
+    for (Dataset *dataset : m_datasets)
+        dataset->close();
+    if (!m_registeredAddress.isEmpty() && database().isOpen()) {
+        QSqlQuery remove(database());
+        remove.prepare(QStringLiteral("delete from system where IP = ?"));
+        remove.addBindValue(m_registeredAddress);
+        remove.exec();
+        m_registeredAddress.clear();
+    }
+    Connection::close(ConnectionName);
+}
+
+int TD::NextId(const QString &column, const QString &table)
+{
+    Q_ASSERT(SqlNames::isIdentifier(column) && SqlNames::isIdentifier(table));
+    if (!SqlNames::isIdentifier(column) || !SqlNames::isIdentifier(table))
+        return 0;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select first 1 ") + column + QStringLiteral(" from ") + table
+                    + QStringLiteral("\norder by ") + column + QStringLiteral(" DESC"))
+        || !query.next())
+        return 1;
+    const QVariant value = query.value(0);
+    if (value.isNull())
+        return 1;
+    bool ok = false;
+    const qlonglong greatest = value.toString().trimmed().toLongLong(&ok);
+    if (!ok || greatest <= 0 || greatest >= std::numeric_limits<int>::max())
+        return 1;
+    return int(greatest + 1);
+}
+
+bool TD::Stamp(const QString &table, QVariantMap &row) const
+{
+    const QString name = table.toUpper();
+    const QDateTime now = QDateTime::currentDateTime();
+    static const QStringList stampAndTag = {QStringLiteral("ZEBYSLW"), QStringLiteral("FAKTURY"),
+                                            QStringLiteral("FPOZYCJE"), QStringLiteral("VAT"),
+                                            QStringLiteral("KATALOG"), QStringLiteral("LEKARZE"),
+                                            QStringLiteral("PERIO"),   QStringLiteral("ZDJECIA"),
+                                            QStringLiteral("KOSZTY"),  QStringLiteral("CFG")};
+    if (name == QLatin1String("TERMINY")) {
+        row.insert(QStringLiteral("STAMP"), now);
+    } else if (name == QLatin1String("ENDO")) {
+        if (row.value(QStringLiteral("NRZEBA")).toInt() <= 1)
+            return false;
+        row.insert(QStringLiteral("STAMP"), now);
+        row.insert(QStringLiteral("PSTAMP"), WriteTag);
+    } else if (stampAndTag.contains(name)) {
+        row.insert(QStringLiteral("STAMP"), now);
+        row.insert(QStringLiteral("PSTAMP"), WriteTag);
+    }
+    return true;
+}
+
+int TD::InsertWithNextId(const QString &table, const QString &idColumn, QVariantMap row, QString *error)
+{
+    for (const QString &column : row.keys())
+        if (!SqlNames::isIdentifier(column)) {
+            if (error)
+                *error = QStringLiteral("Niepoprawna nazwa kolumny: ") + column;
+            return 0;
+        }
+    constexpr int attempts = 5;
+    QSqlError last;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const int id = NextId(idColumn, table);
+        row.insert(idColumn, id);
+        QStringList columns = row.keys();
+        QStringList placeholders;
+        for (const QString &column : columns)
+            placeholders << QLatin1Char(':') + column;
+        QSqlQuery insert(database());
+        insert.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                       + QStringLiteral(") values (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        for (const QString &column : columns)
+            insert.bindValue(QLatin1Char(':') + column, row.value(column));
+        if (insert.exec())
+            return id;
+        last = insert.lastError();
+        if (!Connection::isDuplicateKey(last))
+            break;
+    }
+    if (error)
+        *error = last.text();
+    return 0;
+}
+
+} // namespace vortan::store

@@ -90,12 +90,19 @@ bool DatabaseCreator::createDelivered(const QString &databaseString, QString *er
     {
         QSqlDatabase db = Connection::open(name, databaseString, &failure);
         if (db.isOpen()) {
-            // Each statement commits on its own: Firebird applies DDL at commit, and the catalogue
-            // and configuration rows need their tables to exist.
-            QSqlQuery query(db);
+            // Each statement in a transaction of its own, committed and checked: Firebird applies
+            // DDL only at commit (a rejected DDL statement fails there, not at exec), and the
+            // catalogue and configuration rows need their tables to exist.
             for (const QString &statement : Schema::creationScript()) {
+                db.transaction();
+                QSqlQuery query(db);
                 if (!query.exec(statement)) {
                     failure = query.lastError().text() + QStringLiteral("\n") + statement;
+                    db.rollback();
+                    break;
+                }
+                if (!db.commit()) {
+                    failure = db.lastError().text() + QStringLiteral("\n") + statement;
                     break;
                 }
             }

@@ -225,10 +225,17 @@ bool TD::ensureSystemTable()
             return true;
     }
     {
-        QSqlQuery create(database());
-        for (const QString &statement : Schema::systemTableScript())
-            if (!create.exec(statement))
+        QSqlDatabase db = database();
+        for (const QString &statement : Schema::systemTableScript()) {
+            db.transaction(); // DDL fails at commit, so commit each statement and look
+            QSqlQuery create(db);
+            if (!create.exec(statement)) {
+                db.rollback();
                 return false;
+            }
+            if (!db.commit())
+                return false;
+        }
     }
     QString error;
     return Connection::open(ConnectionName, databaseString(), &error).isOpen();

@@ -1,15 +1,16 @@
 #include "store/connection.h"
-#include "store/databasecreator.h"
 #include "store/schema.h"
 #include "store/schemacheck.h"
+#include "testfolder.h"
 
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+
+#include <memory>
+#include <vector>
 
 using namespace vortan::store;
 
@@ -28,7 +29,6 @@ class TestSchema : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void cleanup();
 
     void freshDatabaseHasNoDifferences();
@@ -41,44 +41,36 @@ private slots:
     void passwordKeepsItsBytes();
 
 private:
-    // A private copy of the delivered database, opened through QIBASE. Creating the database
-    // takes seconds (every DDL statement commits on its own), so it is made once and copied.
+    // A fresh copy of the delivered database for the current case, opened through QIBASE.
     QSqlDatabase scratch();
     bool exec(QSqlDatabase db, const QString &sql);
 
-    QTemporaryDir m_dir;
-    QString m_delivered;
-    int m_copies = 0;
+    std::vector<std::unique_ptr<vortan::test::TestDatabase>> m_databases;
     QStringList m_connections;
 };
-
-void TestSchema::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    m_delivered = m_dir.filePath(QStringLiteral("delivered.fdb"));
-    QString error;
-    QVERIFY2(DatabaseCreator::createDelivered(m_delivered, &error), qPrintable(error));
-}
 
 void TestSchema::cleanup()
 {
     for (const QString &name : std::as_const(m_connections))
         Connection::close(name);
     m_connections.clear();
+    m_databases.clear();
 }
 
 QSqlDatabase TestSchema::scratch()
 {
-    const QString name = QStringLiteral("scratch%1").arg(++m_copies);
-    const QString path = m_dir.filePath(name + QStringLiteral(".fdb"));
-    if (!QFile::copy(m_delivered, path))
+    auto folder = std::make_unique<vortan::test::TestDatabase>();
+    if (!folder->isValid())
         return QSqlDatabase();
+    const QString name = QStringLiteral("scratch%1").arg(m_databases.size());
     QString error;
-    QSqlDatabase db = Connection::open(name, path, &error);
-    if (!db.isOpen())
+    QSqlDatabase db = Connection::open(name, folder->databasePath(), &error);
+    if (!db.isOpen()) {
         qWarning() << error;
-    else
-        m_connections << name;
+        return db;
+    }
+    m_connections << name;
+    m_databases.push_back(std::move(folder));
     return db;
 }
 
@@ -122,6 +114,19 @@ void TestSchema::freshDatabaseHasNoDifferences()
     while (query.next())
         counts << query.value(0).toString() + u' ' + query.value(1).toString();
     QCOMPARE(counts, QStringList({"KARTY 157", "SYSTEM 1", "ZEBYSLW 66"}));
+
+    // where each run of the generated tooth columns of the chart begins and ends
+    QVERIFY(query.exec(QStringLiteral(
+        "SELECT RDB$FIELD_POSITION + 1, TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+        "WHERE RDB$RELATION_NAME = 'KARTY' AND RDB$FIELD_POSITION IN (24, 25, 86, 87, 88, 93, 101, "
+        "109, 117, 124, 125, 156) ORDER BY RDB$FIELD_POSITION")));
+    QStringList positions;
+    while (query.next())
+        positions << query.value(0).toString() + u' ' + query.value(1).toString();
+    QCOMPARE(positions, QStringList({"25 Z18TYP", "26 Z18OPIS", "87 Z38TYP", "88 Z38OPIS", "89 UWAGI",
+                                     "94 Z18ZDJECIE", "102 Z38ZDJECIE", "110 Z48ZDJECIE",
+                                     "118 Z28ZDJECIE", "125 Z21ZDJECIE", "126 Z11STAN",
+                                     "157 Z48STAN"}));
 }
 
 void TestSchema::reportsDifference_data()
@@ -130,8 +135,8 @@ void TestSchema::reportsDifference_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("dropped column")
-        << QStringList{"ALTER TABLE PACJENCI DROP NAZWISKO"}
-        << QStringList{"PACJENCI: brak kolumny NAZWISKO"};
+        << QStringList{"ALTER TABLE PACJENCI DROP MIASTO"}
+        << QStringList{"PACJENCI: brak kolumny MIASTO"};
     QTest::newRow("wider column")
         << QStringList{"ALTER TABLE PACJENCI ALTER COLUMN NAZWISKO TYPE VARCHAR(40)"}
         << QStringList{"PACJENCI: kolumna NAZWISKO jest typu VARCHAR(40) zamiast VARCHAR(30)"};
@@ -148,7 +153,9 @@ void TestSchema::reportsDifference_data()
         << QStringList{"ALTER TABLE KARTY ALTER COLUMN Z11STAN POSITION 6"}
         << QStringList{"KARTY: kolumna Z11STAN na pozycji 6 zamiast 126"};
     QTest::newRow("character set")
-        << QStringList{"ALTER TABLE VAT ALTER COLUMN OPIS TYPE VARCHAR(100) CHARACTER SET NONE"}
+        << QStringList{"ALTER TABLE VAT DROP OPIS",
+                       "ALTER TABLE VAT ADD OPIS VARCHAR(100) CHARACTER SET NONE",
+                       "ALTER TABLE VAT ALTER OPIS POSITION 3"}
         << QStringList{"VAT: kolumna OPIS ma zestaw znaków NONE zamiast WIN1250"};
     QTest::newRow("collation")
         << QStringList{"ALTER TABLE TERMINY DROP OPIS",

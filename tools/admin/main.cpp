@@ -1,7 +1,191 @@
+#include "databasetarget.h"
+#include "demoseeder.h"
+
+#include "store/connection.h"
+#include "store/databasecreator.h"
+#include "store/schemacheck.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+using namespace vortan;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+const char *const Usage =
+    "Użycie: vortan-admin POLECENIE [OPCJE]\n"
+    "\n"
+    "Polecenia:\n"
+    "  init [--database DB]        tworzy nową bazę danych gabinetu\n"
+    "  check [--database DB]       porównuje bazę ze schematem programu;\n"
+    "                              kod wyjścia 1, gdy są różnice\n"
+    "  seed-demo --patients N --doctors N --weeks N [--seed S] [--database DB]\n"
+    "                              wypełnia bazę przykładowymi danymi\n"
+    "  --help                      ten opis\n"
+    "\n"
+    "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
+    "w postaci z VORTAN.INI (serwer:/sciezka/). Bez --database: [SQL] Database z\n"
+    "VORTAN.INI folderu programu ($VORTAN_HOME), a gdy go brak: DANE/vortan.fdb.\n";
+
+// Options after the command: "--name value" pairs.
+struct Options
+{
+    QHash<QString, QString> values;
+    QString error;
+
+    static Options parse(const QStringList &args, const QStringList &known)
+    {
+        Options options;
+        for (int i = 0; i < args.size(); ++i) {
+            const QString name = args.at(i);
+            if (!known.contains(name)) {
+                options.error = QStringLiteral("Nieznana opcja: ") + name;
+                return options;
+            }
+            if (i + 1 >= args.size()) {
+                options.error = QStringLiteral("Brak wartości opcji ") + name;
+                return options;
+            }
+            options.values.insert(name, args.at(++i));
+        }
+        return options;
+    }
+
+    std::optional<int> number(const QString &name, int fallback, QString *problem) const
+    {
+        if (!values.contains(name))
+            return fallback;
+        bool ok = false;
+        const int value = values.value(name).toInt(&ok);
+        if (!ok || value < 0) {
+            *problem = QStringLiteral("Niepoprawna liczba w opcji ") + name + QStringLiteral(": ") + values.value(name);
+            return std::nullopt;
+        }
+        return value;
+    }
+};
+
+int init(const Options &options)
+{
+    const QString database = admin::resolveDatabaseString(options.values.value(QStringLiteral("--database")));
+    QString error;
+    if (!store::DatabaseCreator::createDelivered(database, &error)) {
+        err() << "Nie można utworzyć bazy danych " << database << ":\n" << error << "\n";
+        return 1;
+    }
+    out() << "Utworzono bazę danych: " << database << "\n";
+    return 0;
+}
+
+int check(const Options &options)
+{
+    const QString database = admin::resolveDatabaseString(options.values.value(QStringLiteral("--database")));
+    const QString name = QStringLiteral("vortan-admin");
+    QString error;
+    QStringList differences;
+    {
+        const QSqlDatabase db = store::Connection::open(name, database, &error);
+        if (!db.isOpen()) {
+            err() << "Błąd w połączeniu do bazy SQL: " << database << "\n" << error << "\n";
+            return 2;
+        }
+        differences = store::SchemaCheck::differences(db);
+    }
+    store::Connection::close(name);
+    for (const QString &line : differences)
+        out() << line << "\n";
+    if (differences.isEmpty()) {
+        out() << "Baza zgodna ze schematem: " << database << "\n";
+        return 0;
+    }
+    out() << "Różnic: " << differences.size() << "\n";
+    return 1;
+}
+
+int seedDemo(const Options &options)
+{
+    QString problem;
+    admin::SeedOptions seed;
+    const auto patients = options.number(QStringLiteral("--patients"), seed.patients, &problem);
+    const auto doctors = options.number(QStringLiteral("--doctors"), seed.doctors, &problem);
+    const auto weeks = options.number(QStringLiteral("--weeks"), seed.weeks, &problem);
+    const auto seedValue = options.number(QStringLiteral("--seed"), int(seed.seed), &problem);
+    if (!patients || !doctors || !weeks || !seedValue) {
+        err() << problem << "\n";
+        return 2;
+    }
+    seed.patients = *patients;
+    seed.doctors = *doctors;
+    seed.weeks = *weeks;
+    seed.seed = quint32(*seedValue);
+
+    const QString database = admin::resolveDatabaseString(options.values.value(QStringLiteral("--database")));
+    const QString name = QStringLiteral("vortan-admin");
+    QString error;
+    admin::SeedResult result;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const QSqlDatabase db = store::Connection::open(name, database, &error);
+        if (!db.isOpen()) {
+            err() << "Błąd w połączeniu do bazy SQL: " << database << "\n" << error << "\n";
+            return 2;
+        }
+        result = admin::DemoSeeder::seed(db, seed);
+    }
+    store::Connection::close(name);
+    if (!result.ok()) {
+        err() << "Nie udało się wypełnić bazy: " << result.error << "\n";
+        return 1;
+    }
+    out() << "Dopisano: pacjentów " << result.patients << ", lekarzy " << result.doctors << ", terminów "
+          << result.appointments << " (" << clock.elapsed() << " ms)\n";
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        out() << Usage;
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString command = args.first();
+    const QStringList rest = args.mid(1);
+    const QString db = QStringLiteral("--database");
+    Options options;
+    if (command == QLatin1String("init") || command == QLatin1String("check")) {
+        options = Options::parse(rest, {db});
+    } else if (command == QLatin1String("seed-demo")) {
+        options = Options::parse(rest, {db, QStringLiteral("--patients"), QStringLiteral("--doctors"),
+                                        QStringLiteral("--weeks"), QStringLiteral("--seed")});
+    } else {
+        err() << "Nieznane polecenie: " << command << "\n\n" << Usage;
+        return 2;
+    }
+    if (!options.error.isEmpty()) {
+        err() << options.error << "\n";
+        return 2;
+    }
+    if (command == QLatin1String("init"))
+        return init(options);
+    if (command == QLatin1String("check"))
+        return check(options);
+    return seedDemo(options);
 }

@@ -46,12 +46,14 @@ bool Dataset::refresh()
 {
     if (!m_open)
         return false;
-    return open(m_db);
+    const QSqlDatabase db = m_db;
+    return open(db);
 }
 
 void Dataset::close()
 {
     m_model.clear();
+    m_db = QSqlDatabase(); // a held handle would keep the connection from being removed
     m_open = false;
 }
 

@@ -219,11 +219,20 @@ bool TD::addDatabaseUser()
 
 bool TD::ensureSystemTable()
 {
-    {
+    const auto exists = [this] {
         QSqlQuery probe(database());
-        if (probe.exec(QStringLiteral("select IP from system")))
-            return true;
-    }
+        return probe.exec(QStringLiteral("select IP from system"));
+    };
+    if (exists())
+        return true;
+    if (!createSystemTable() && !exists()) // another workstation may have just made it
+        return false;
+    QString error;
+    return Connection::open(ConnectionName, databaseString(), &error).isOpen();
+}
+
+bool TD::createSystemTable()
+{
     {
         QSqlDatabase db = database();
         for (const QString &statement : Schema::systemTableScript()) {
@@ -237,8 +246,7 @@ bool TD::ensureSystemTable()
                 return false;
         }
     }
-    QString error;
-    return Connection::open(ConnectionName, databaseString(), &error).isOpen();
+    return true;
 }
 
 void TD::prepareImagesFolder()
@@ -361,10 +369,14 @@ int TD::InsertWithNextId(const QString &table, const QString &idColumn, QVariant
                 *error = QStringLiteral("Niepoprawna nazwa kolumny: ") + column;
             return 0;
         }
-    constexpr int attempts = 5;
+    constexpr int attempts = 10;
     QSqlError last;
+    int taken = 0; // an ID known to be taken: never try it or anything below it again
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        const int id = NextId(idColumn, table);
+        // The workstation that won is likely adding its next row right now, under the very next
+        // number: after a loss, step further ahead each time instead of queueing behind it.
+        const int id = std::max(NextId(idColumn, table), taken + 1) + attempt;
+        taken = id;
         row.insert(idColumn, id);
         QStringList columns = row.keys();
         QStringList placeholders;

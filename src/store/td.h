@@ -70,6 +70,7 @@ private:
     bool connectWithRetry();
     bool addDatabaseUser();
     bool ensureSystemTable();
+    bool createSystemTable();
     void prepareImagesFolder();
     bool openSharedDatasets();
     bool writeBackIni();

@@ -1,0 +1,305 @@
+#include "fakestoreui.h"
+#include "testfolder.h"
+
+#include "app/commandline.h"
+#include "app/menurules.h"
+#include "app/startup.h"
+#include "app/tmainform.h"
+#include "core/applog.h"
+#include "core/widgets/messages.h"
+#include "store/td.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vortan;
+using namespace vortan::test;
+using app::CommandLine;
+using app::Startup;
+using app::TMainForm;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+// Records every box the program shows and answers it the way the case wants.
+struct MessageLog
+{
+    QStringList shown;
+    Messages::Answer answer = Messages::Answer::Yes;
+
+    MessageLog()
+    {
+        Messages::setResponder([this](Messages::Kind, const QString &text, Messages::Buttons buttons) {
+            shown << text;
+            return buttons == Messages::Buttons::Ok ? Messages::Answer::Ok : answer;
+        });
+    }
+    ~MessageLog() { Messages::setResponder({}); }
+};
+
+QString readLog()
+{
+    QFile file(AppLog::fileName());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString binary(const char *name)
+{
+    return qEnvironmentVariable("VORTAN_BIN_DIR") + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
+void addDoctors(const QString &databasePath)
+{
+    FakeStoreUi ui;
+    store::TD td(&ui);
+    QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+    QSqlQuery query(td.database());
+    QVERIFY(query.exec(QStringLiteral("insert into LEKARZE (ID, LID, NAZWALEKARZA, POZIOM) values (1, 1, 'Anna Nowak', 0)")));
+    QVERIFY(query.exec(QStringLiteral("insert into LEKARZE (ID, LID, NAZWALEKARZA, POZIOM) values (2, 3, 'Łukasz Wiśniewski', 1)")));
+}
+
+} // namespace
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandLineIsRead_data();
+    void commandLineIsRead();
+    void firstStartReachesTheEnabledMainWindow();
+    void commandLineChoosesPageAndDoctor_data();
+    void commandLineChoosesPageAndDoctor();
+    void barButtonsSwitchPagesAndToolBars();
+    void serviceItemsNeedCtrlShiftAndLeftButton_data();
+    void serviceItemsNeedCtrlShiftAndLeftButton();
+    void closingAsksFirst();
+    void secondInstanceEndsSilently();
+    void serviceSwitchIsExact();
+};
+
+void TstStartup::commandLineIsRead_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("service");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("schedule");
+    QTest::addColumn<std::optional<QString>>("doctor");
+
+    const std::optional<QString> none;
+    QTest::newRow("nothing") << QStringList() << false << false << false << none;
+    QTest::newRow("/service") << QStringList{"/service"} << true << false << false << none;
+    QTest::newRow("/Service is not the switch") << QStringList{"/Service"} << false << false << false << none;
+    QTest::newRow("?") << QStringList{"?"} << false << true << false << none;
+    QTest::newRow("lower-case zapis with doctor") << QStringList{"zapis", "lekarz:3"} << false << false << true
+                                                  << std::optional<QString>(QStringLiteral("3"));
+    QTest::newRow("doctor alone") << QStringList{"LEKARZ:12"} << false << false << false
+                                  << std::optional<QString>(QStringLiteral("12"));
+    QTest::newRow("LEKARZ: without a number") << QStringList{"LEKARZ:"} << false << false << false << none;
+    QTest::newRow("doctor must come second after ZAPIS") << QStringList{"ZAPIS"} << false << false << true << none;
+}
+
+void TstStartup::commandLineIsRead()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine line = CommandLine::parse(arguments);
+    QTEST(line.service, "service");
+    QTEST(line.help, "help");
+    QTEST(line.schedulePage, "schedule");
+    QTEST(line.doctor, "doctor");
+}
+
+void TstStartup::firstStartReachesTheEnabledMainWindow()
+{
+    TestFolder folder;
+    MessageLog messages;
+    FakeStoreUi ui;
+    Startup startup({}, &ui);
+    QVERIFY(startup.launch());
+    TMainForm *main = startup.mainForm();
+    QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && main->showStepsDone(), 10000);
+    QVERIFY(main->isEnabled());
+    QCOMPARE(main->windowTitle(), TMainForm::Caption);
+    QCOMPARE(main->currentPage(), int(TMainForm::Start));
+    QVERIFY(main->minimumSize() == QSize(796, 578));
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("DANE/vortan.fdb"))));
+
+    // The workstation's registration 700 ms later finds an empty doctor list.
+    QTRY_COMPARE_WITH_TIMEOUT(messages.shown, QStringList{QStringLiteral("Nie ma wprowadzonych danych o Lekarzu.")}, 5000);
+    QVERIFY(main->isEnabled());
+    QCOMPARE(readLog(), QStringLiteral("create\nafter create\n"));
+}
+
+void TstStartup::commandLineChoosesPageAndDoctor_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("doctor");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("zapis lekarz:3 in lower case") << QStringList{"zapis", "lekarz:3"} << int(TMainForm::Terminarz) << 3
+                                                  << QStringList();
+    QTest::newRow("no arguments: first doctor") << QStringList() << int(TMainForm::Start) << 1 << QStringList();
+    QTest::newRow("not a number") << QStringList{"LEKARZ:x1"} << int(TMainForm::Start) << 1
+                                  << QStringList{"Niepoprawnie podany parametr \"Numer Lekarza\"\n"
+                                                 "Zostanie ustawiony pierwszy z listy Lekarz."};
+    QTest::newRow("unknown doctor keeps the first") << QStringList{"LEKARZ:99"} << int(TMainForm::Start) << 1
+                                                    << QStringList{"Nie można odnaleźć IDentyfikatora Lekarza=99"};
+    QTest::newRow("?") << QStringList{"?"} << int(TMainForm::Start) << 1
+                       << QStringList{"Parametry przy starcie\nLEKARZ:x , gdzie x - numer identyfikatora\n"
+                                      "ZAPIS - uruchomienie w trybie rejestracji (otwiera terminarz)"};
+}
+
+void TstStartup::commandLineChoosesPageAndDoctor()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, page);
+    QFETCH(int, doctor);
+    QFETCH(QStringList, messages);
+    TestDatabase folder;
+    addDoctors(folder.databasePath());
+    MessageLog log;
+    FakeStoreUi ui;
+    Startup startup(arguments, &ui);
+    QVERIFY(startup.launch());
+    TMainForm *main = startup.mainForm();
+    QTRY_VERIFY_WITH_TIMEOUT(main->showStepsDone(), 10000);
+    QCOMPARE(main->currentPage(), page);
+    QCOMPARE(main->values().currentDoctor, doctor);
+    QCOMPARE(log.shown, messages);
+}
+
+void TstStartup::barButtonsSwitchPagesAndToolBars()
+{
+    TestDatabase folder;
+    MessageLog log;
+    FakeStoreUi ui;
+    Startup startup({}, &ui);
+    QVERIFY(startup.launch());
+    TMainForm *main = startup.mainForm();
+    QTRY_VERIFY_WITH_TIMEOUT(main->showStepsDone(), 10000);
+
+    const QStringList captions = {"Start", "Pacjenci", "Wizyty", "Faktury", " Terminarz", "Druki", "Załączniki"};
+    for (int page = TMainForm::PageCount - 1; page >= 0; --page) {
+        QToolButton *button = main->barButton(TMainForm::Page(page));
+        QCOMPARE(button->text(), captions.at(page));
+        QCOMPARE(button->accessibleName(), captions.at(page).trimmed());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(main->currentPage(), page);
+        QVERIFY(button->isChecked());
+        QVERIFY(main->pageToolBar(TMainForm::Page(page))->isVisible());
+        for (int other = 0; other < TMainForm::PageCount; ++other)
+            if (other != page) {
+                QVERIFY(!main->barButton(TMainForm::Page(other))->isChecked());
+                QVERIFY(!main->pageToolBar(TMainForm::Page(other))->isVisible());
+            }
+    }
+    // Pressing the pressed button changes nothing.
+    QTest::mouseClick(main->barButton(TMainForm::Start), Qt::LeftButton);
+    QCOMPARE(main->currentPage(), int(TMainForm::Start));
+    QVERIFY(main->barButton(TMainForm::Start)->isChecked());
+}
+
+void TstStartup::serviceItemsNeedCtrlShiftAndLeftButton_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("visible");
+    const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("plain click") << int(Qt::LeftButton) << int(Qt::NoModifier) << false;
+    QTest::newRow("ctrl+shift+left") << int(Qt::LeftButton) << ctrlShift << true;
+    QTest::newRow("keyboard with ctrl+shift") << int(Qt::NoButton) << ctrlShift << false;
+    QTest::newRow("ctrl only") << int(Qt::LeftButton) << int(Qt::ControlModifier) << false;
+    QTest::newRow("ctrl+shift+alt") << int(Qt::LeftButton) << int(ctrlShift | Qt::AltModifier) << false;
+    QTest::newRow("two buttons") << int(Qt::LeftButton | Qt::RightButton) << ctrlShift << false;
+}
+
+void TstStartup::serviceItemsNeedCtrlShiftAndLeftButton()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, modifiers);
+    QFETCH(bool, visible);
+    QCOMPARE(app::serviceItemsVisible(Qt::MouseButtons(buttons), Qt::KeyboardModifiers(modifiers)), visible);
+
+    // Opened without Ctrl and Shift, the help menu hides its repair items.
+    TMainForm main;
+    emit main.helpMenu()->aboutToShow();
+    QStringList shown;
+    for (QAction *item : main.helpMenu()->actions())
+        if (item->isVisible())
+            shown << item->text();
+    QCOMPARE(shown, (QStringList{"Spis treści", "Kontakt", "o programie"}));
+}
+
+void TstStartup::closingAsksFirst()
+{
+    TestDatabase folder;
+    MessageLog log;
+    FakeStoreUi ui;
+    Startup startup({}, &ui);
+    QVERIFY(startup.launch());
+    TMainForm *main = startup.mainForm();
+    QTRY_VERIFY_WITH_TIMEOUT(main->showStepsDone(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 5000); // the empty doctor list
+    log.shown.clear();
+
+    log.answer = Messages::Answer::No;
+    QVERIFY(!main->close());
+    QVERIFY(main->isVisible());
+    log.answer = Messages::Answer::Yes;
+    QVERIFY(main->close());
+    QCOMPARE(log.shown, (QStringList{"Czy zakończyć działnie programu ?", "Czy zakończyć działnie programu ?"}));
+}
+
+void TstStartup::secondInstanceEndsSilently()
+{
+    TestDatabase folder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORTAN_HOME"), folder.path());
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(binary("vortan"));
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("after create")), 10000);
+    const QString logBefore = readLog();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(binary("vortan"));
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(readLog(), logBefore);
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+void TstStartup::serviceSwitchIsExact()
+{
+    TestFolder folder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORTAN_HOME"), folder.path());
+    QProcess service;
+    service.setProcessEnvironment(env);
+    service.start(binary("vortan"), {QStringLiteral("/service")});
+    QVERIFY(service.waitForFinished(10000));
+    QCOMPARE(service.exitCode(), 0);
+    QVERIFY(readLog().isEmpty());
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("DANE/vortan.fdb"))));
+
+    QProcess normal; // "/Service" is an ordinary start
+    normal.setProcessEnvironment(env);
+    normal.start(binary("vortan"), {QStringLiteral("/Service")});
+    QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("after create")), 10000);
+    normal.kill();
+    normal.waitForFinished();
+}
+
+QTEST_MAIN(TstStartup)
+#include "tst_startup.moc"

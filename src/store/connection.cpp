@@ -1,15 +1,36 @@
 #include "connection.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
+
+#include <unistd.h>
 
 namespace vortan::store {
 
 const QString Connection::User = QStringLiteral("vortan");
 const QString Connection::Password = QStringLiteral("qelmur");
 
+void Connection::prepareEnvironment()
+{
+    static const bool prepared = [] {
+        if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+            return true;
+        const QFileInfo shared(QStringLiteral("/tmp/firebird"));
+        if (!shared.exists() || shared.isWritable())
+            return true;
+        const QString own = QDir::tempPath() + QStringLiteral("/firebird-") + QString::number(getuid());
+        QDir().mkpath(own);
+        qputenv("FIREBIRD_LOCK", own.toLocal8Bit());
+        return true;
+    }();
+    Q_UNUSED(prepared);
+}
+
 QSqlDatabase Connection::open(const QString &connectionName, const QString &databaseString,
                               QString *error)
 {
+    prepareEnvironment();
     close(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     db.setDatabaseName(databaseString);

@@ -19,6 +19,11 @@ public:
                              QString *error);
     static void close(const QString &connectionName);
 
+    // Once per process, before the Firebird client is first used: when the shared lock folder of
+    // the engine belongs to the server's own user (a machine that also runs the Firebird server),
+    // embedded work by an ordinary user gets a lock folder of its own instead of failing.
+    static void prepareEnvironment();
+
     // Firebird's duplicate-key error (a lost race for the same ID between workstations).
     static bool isDuplicateKey(const class QSqlError &error);
 };

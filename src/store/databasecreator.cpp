@@ -54,6 +54,7 @@ void dropDatabase(const QString &databaseString)
 
 bool DatabaseCreator::createEmptyFile(const QString &databaseString, QString *error)
 {
+    Connection::prepareEnvironment();
     if (isLocal(databaseString)) {
         if (QFileInfo::exists(databaseString)) {
             if (error)

@@ -54,7 +54,7 @@ QString binary(const char *name)
     return qEnvironmentVariable("VORTAN_BIN_DIR") + QLatin1Char('/') + QString::fromUtf8(name);
 }
 
-void addDoctors(const QString &databasePath)
+void addDoctors()
 {
     FakeStoreUi ui;
     store::TD td(&ui);
@@ -162,7 +162,7 @@ void TstStartup::commandLineChoosesPageAndDoctor()
     QFETCH(int, doctor);
     QFETCH(QStringList, messages);
     TestDatabase folder;
-    addDoctors(folder.databasePath());
+    addDoctors();
     MessageLog log;
     FakeStoreUi ui;
     Startup startup(arguments, &ui);

@@ -1,0 +1,587 @@
+#include "demoseeder.h"
+
+#include "store/td.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+#include <QVariant>
+
+#include <span>
+
+using namespace Qt::StringLiterals;
+
+namespace vortan::admin {
+
+namespace {
+
+// splitmix64: small, fast and the same on every platform and library version, which the standard
+// distributions are not.
+class Random
+{
+public:
+    explicit Random(quint64 seed) : m_state(seed) {}
+
+    quint64 next()
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+
+    // 0 .. n-1; the modulo bias is far below anything visible for the small n used here.
+    int below(int n) { return int(next() % quint64(n)); }
+    int between(int low, int high) { return low + below(high - low + 1); }
+    bool percent(int p) { return below(100) < p; }
+
+    template <typename T>
+    const T &pick(std::span<const T> items)
+    {
+        return items[size_t(below(int(items.size())))];
+    }
+
+    QString digits(int count)
+    {
+        QString text(count, u'0');
+        for (int i = 0; i < count; ++i)
+            text[i] = QChar(u'0' + below(10));
+        return text;
+    }
+
+private:
+    quint64 m_state;
+};
+
+// Separate streams per table: the doctors do not change when only the number of patients does.
+quint64 streamSeed(quint32 seed, quint64 table)
+{
+    return (quint64(seed) << 32) ^ (table * 0xD1B54A32D192ED03ULL);
+}
+
+const QString surnames[] = {
+    u"Nowak"_s, u"Kowalski"_s, u"Wiśniewski"_s, u"Wójcik"_s, u"Kowalczyk"_s, u"Kamiński"_s,
+    u"Lewandowski"_s, u"Zieliński"_s, u"Szymański"_s, u"Woźniak"_s, u"Dąbrowski"_s,
+    u"Kozłowski"_s, u"Jankowski"_s, u"Mazur"_s, u"Kwiatkowski"_s, u"Krawczyk"_s,
+    u"Piotrowski"_s, u"Grabowski"_s, u"Nowakowski"_s, u"Pawłowski"_s, u"Michalski"_s,
+    u"Nowicki"_s, u"Adamczyk"_s, u"Dudek"_s, u"Zając"_s, u"Wieczorek"_s, u"Jabłoński"_s,
+    u"Król"_s, u"Majewski"_s, u"Olszewski"_s, u"Jaworski"_s, u"Wróbel"_s, u"Malinowski"_s,
+    u"Pawlak"_s, u"Witkowski"_s, u"Walczak"_s, u"Stępień"_s, u"Górski"_s, u"Rutkowski"_s,
+    u"Michalak"_s, u"Sikora"_s, u"Ostrowski"_s, u"Baran"_s, u"Duda"_s, u"Szewczyk"_s,
+    u"Tomaszewski"_s, u"Pietrzak"_s, u"Marciniak"_s, u"Wróblewski"_s, u"Zalewski"_s,
+    u"Jakubowski"_s, u"Jasiński"_s, u"Zawadzki"_s, u"Sadowski"_s, u"Bąk"_s, u"Chmielewski"_s,
+    u"Włodarczyk"_s, u"Borkowski"_s, u"Czarnecki"_s, u"Sawicki"_s, u"Sokołowski"_s,
+    u"Urbański"_s, u"Kubiak"_s, u"Maciejewski"_s, u"Szczepański"_s, u"Kucharski"_s, u"Wilk"_s,
+    u"Kalinowski"_s, u"Lis"_s, u"Mazurek"_s, u"Wysocki"_s, u"Adamski"_s, u"Kaźmierczak"_s,
+    u"Wasilewski"_s, u"Sobczak"_s, u"Czerwiński"_s, u"Andrzejewski"_s, u"Cieślak"_s,
+    u"Głowacki"_s, u"Zakrzewski"_s, u"Kołodziej"_s, u"Sikorski"_s, u"Krajewski"_s,
+    u"Gajewski"_s, u"Szymczak"_s, u"Szulc"_s, u"Baranowski"_s, u"Laskowski"_s,
+    u"Brzeziński"_s, u"Makowski"_s, u"Ziółkowski"_s, u"Przybylski"_s,
+};
+
+const QString maleNames[] = {
+    u"Łukasz"_s, u"Paweł"_s, u"Michał"_s, u"Jan"_s, u"Piotr"_s, u"Krzysztof"_s, u"Andrzej"_s,
+    u"Tomasz"_s, u"Józef"_s, u"Grzegorz"_s, u"Wojciech"_s, u"Jerzy"_s, u"Zbigniew"_s,
+    u"Stanisław"_s, u"Mirosław"_s, u"Marek"_s, u"Adam"_s, u"Kamil"_s, u"Maciej"_s, u"Jakub"_s,
+};
+
+const QString femaleNames[] = {
+    u"Anna"_s, u"Maria"_s, u"Katarzyna"_s, u"Małgorzata"_s, u"Agnieszka"_s, u"Barbara"_s,
+    u"Ewa"_s, u"Krystyna"_s, u"Elżbieta"_s, u"Zofia"_s, u"Jadwiga"_s, u"Danuta"_s, u"Halina"_s,
+    u"Irena"_s, u"Bożena"_s, u"Żaneta"_s, u"Łucja"_s, u"Magdalena"_s, u"Joanna"_s, u"Beata"_s,
+};
+
+struct Town
+{
+    QString name;
+    QString postalPrefix; // the leading part of the town's codes, the rest is drawn
+    QString areaCode;     // landline
+};
+
+const Town towns[] = {
+    {u"Kraków"_s, u"31-"_s, u"12"_s},           {u"Łódź"_s, u"90-"_s, u"42"_s},
+    {u"Wrocław"_s, u"50-"_s, u"71"_s},          {u"Poznań"_s, u"60-"_s, u"61"_s},
+    {u"Gdańsk"_s, u"80-"_s, u"58"_s},           {u"Szczecin"_s, u"70-"_s, u"91"_s},
+    {u"Bydgoszcz"_s, u"85-"_s, u"52"_s},        {u"Lublin"_s, u"20-"_s, u"81"_s},
+    {u"Białystok"_s, u"15-"_s, u"85"_s},        {u"Katowice"_s, u"40-"_s, u"32"_s},
+    {u"Gdynia"_s, u"81-"_s, u"58"_s},           {u"Częstochowa"_s, u"42-2"_s, u"34"_s},
+    {u"Radom"_s, u"26-6"_s, u"48"_s},           {u"Toruń"_s, u"87-1"_s, u"56"_s},
+    {u"Kielce"_s, u"25-"_s, u"41"_s},           {u"Rzeszów"_s, u"35-"_s, u"17"_s},
+    {u"Gliwice"_s, u"44-1"_s, u"32"_s},         {u"Zabrze"_s, u"41-8"_s, u"32"_s},
+    {u"Olsztyn"_s, u"10-"_s, u"89"_s},          {u"Bielsko-Biała"_s, u"43-3"_s, u"33"_s},
+    {u"Bytom"_s, u"41-9"_s, u"32"_s},           {u"Zielona Góra"_s, u"65-"_s, u"68"_s},
+    {u"Rybnik"_s, u"44-2"_s, u"32"_s},          {u"Ruda Śląska"_s, u"41-7"_s, u"32"_s},
+    {u"Opole"_s, u"45-"_s, u"77"_s},            {u"Tychy"_s, u"43-1"_s, u"32"_s},
+    {u"Gorzów Wielkopolski"_s, u"66-4"_s, u"95"_s}, {u"Elbląg"_s, u"82-3"_s, u"55"_s},
+    {u"Płock"_s, u"09-4"_s, u"24"_s},           {u"Wałbrzych"_s, u"58-3"_s, u"74"_s},
+};
+
+const QString streets[] = {
+    u"ul. Słoneczna"_s, u"ul. Kwiatowa"_s, u"ul. Lipowa"_s, u"ul. Polna"_s, u"ul. Leśna"_s,
+    u"ul. Ogrodowa"_s, u"ul. Szkolna"_s, u"ul. Krótka"_s, u"ul. Długa"_s, u"ul. Łąkowa"_s,
+    u"ul. Brzozowa"_s, u"ul. Sienkiewicza"_s, u"ul. Mickiewicza"_s, u"ul. Kościuszki"_s,
+    u"ul. Żeromskiego"_s, u"ul. Piłsudskiego"_s, u"ul. Kopernika"_s, u"ul. Reymonta"_s,
+    u"ul. Słowackiego"_s, u"ul. Wąska"_s, u"ul. Źródlana"_s, u"ul. Różana"_s, u"ul. Jasna"_s,
+    u"ul. Wiśniowa"_s, u"ul. 3 Maja"_s, u"ul. 11 Listopada"_s, u"ul. Kolejowa"_s,
+    u"ul. Ks. Jerzego Popiełuszki"_s, u"al. Niepodległości"_s, u"al. Jana Pawła II"_s,
+    u"os. Tysiąclecia"_s, u"pl. Wolności"_s,
+};
+
+struct Occupation
+{
+    QString man;
+    QString woman;
+};
+
+const Occupation occupations[] = {
+    {u"nauczyciel"_s, u"nauczycielka"_s},   {u"inżynier"_s, u"inżynier"_s},
+    {u"księgowy"_s, u"księgowa"_s},         {u"kierowca"_s, u"kierowca"_s},
+    {u"sprzedawca"_s, u"sprzedawczyni"_s},  {u"informatyk"_s, u"informatyczka"_s},
+    {u"pielęgniarz"_s, u"pielęgniarka"_s},  {u"urzędnik"_s, u"urzędniczka"_s},
+    {u"ekonomista"_s, u"ekonomistka"_s},    {u"rolnik"_s, u"rolniczka"_s},
+    {u"elektryk"_s, u"elektryk"_s},         {u"fryzjer"_s, u"fryzjerka"_s},
+    {u"prawnik"_s, u"prawniczka"_s},        {u"farmaceuta"_s, u"farmaceutka"_s},
+    {u"mechanik"_s, u"mechanik"_s},         {u"przedsiębiorca"_s, u"przedsiębiorczyni"_s},
+};
+
+const QString mailDomains[] = {
+    u"wp.pl"_s, u"o2.pl"_s, u"onet.pl"_s, u"interia.pl"_s, u"gmail.com"_s, u"poczta.fm"_s,
+};
+
+const QString slotNotes[] = {
+    u"Przerwa"_s, u"Szkolenie"_s, u"Urlop"_s, u"Serwis unitu"_s, u"Sprawy administracyjne"_s,
+    u"Zarezerwowane telefonicznie"_s, u"Przedstawiciel handlowy"_s,
+};
+
+template <typename T, size_t N>
+std::span<const T> all(const T (&items)[N])
+{
+    return std::span<const T>(items, N);
+}
+
+QString femaleSurname(const QString &surname)
+{
+    // Kowalski -> Kowalska, Nowicki -> Nowicka, Zawadzki -> Zawadzka; Nowak, Zając stay as they are
+    if (surname.endsWith(u"ski"_s) || surname.endsWith(u"cki"_s) || surname.endsWith(u"dzki"_s))
+        return surname.chopped(1) + u'a';
+    return surname;
+}
+
+QString asciiLower(const QString &text)
+{
+    static const QString polish = u"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"_s;
+    static const QString plain = u"acelnoszzACELNOSZZ"_s;
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        const qsizetype at = polish.indexOf(c);
+        const QChar ascii = at >= 0 ? plain.at(at) : c;
+        if (ascii.isLetterOrNumber())
+            result.append(ascii.toLower());
+    }
+    return result;
+}
+
+// The eleven digits of a PESEL: birth date with the century carried in the month, a serial
+// whose last digit is odd for a man and even for a woman, and the check digit.
+QString pesel(const QDate &birth, bool male, int serial, int sexDigit)
+{
+    int month = birth.month();
+    const int century = birth.year() / 100;
+    if (century == 18)
+        month += 80;
+    else if (century == 20)
+        month += 20;
+    else if (century == 21)
+        month += 40;
+    else if (century == 22)
+        month += 60;
+    const int sexDigits[2][5] = {{0, 2, 4, 6, 8}, {1, 3, 5, 7, 9}};
+    const int digits[10] = {
+        birth.year() % 100 / 10, birth.year() % 10, month / 10,      month % 10,
+        birth.day() / 10,        birth.day() % 10,  serial / 100,    serial / 10 % 10,
+        serial % 10,             sexDigits[male ? 1 : 0][sexDigit],
+    };
+    static const int weights[10] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    int sum = 0;
+    QString text;
+    text.reserve(11);
+    for (int i = 0; i < 10; ++i) {
+        sum += digits[i] * weights[i];
+        text.append(QChar(u'0' + digits[i]));
+    }
+    text.append(QChar(u'0' + (10 - sum % 10) % 10));
+    return text;
+}
+
+class PeselPool
+{
+public:
+    QString draw(Random &random, const QDate &birth, bool male)
+    {
+        // 5000 serials per date and sex; a repeat is redrawn so no two people share a number
+        for (;;) {
+            const int serial = random.below(1000);
+            const int sexDigit = random.below(5);
+            QString number = pesel(birth, male, serial, sexDigit);
+            if (!m_used.contains(number)) {
+                m_used.insert(number);
+                return number;
+            }
+        }
+    }
+
+private:
+    QSet<QString> m_used;
+};
+
+QDate randomDate(Random &random, const QDate &first, const QDate &last)
+{
+    return first.addDays(random.below(int(qMax(qint64(0), first.daysTo(last))) + 1));
+}
+
+QString mobilePhone(Random &random)
+{
+    static const QString leading = u"567"_s;
+    const QChar first = leading.at(random.below(3));
+    const QString number = first + random.digits(8);
+    return number.left(3) + u' ' + number.mid(3, 3) + u' ' + number.mid(6);
+}
+
+QString landline(Random &random, const Town &town)
+{
+    const int first = random.between(2, 8);
+    const QString number = QString::number(first) + random.digits(6);
+    return town.areaCode + u' ' + number.left(3) + u' ' + number.mid(3, 2) + u' '
+        + number.mid(5);
+}
+
+int age(const QDate &birth, const QDate &today)
+{
+    int years = today.year() - birth.year();
+    if (today.month() < birth.month() || (today.month() == birth.month() && today.day() < birth.day()))
+        --years;
+    return years;
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? nullText() : QVariant(text);
+}
+
+struct Person
+{
+    QString surname;
+    QString firstName;
+    bool male = false;
+};
+
+Person randomPerson(Random &random)
+{
+    Person person;
+    person.male = random.percent(50);
+    const QString &surname = random.pick(all(surnames));
+    person.surname = person.male ? surname : femaleSurname(surname);
+    person.firstName = random.pick(person.male ? all(maleNames) : all(femaleNames));
+    return person;
+}
+
+// One prepared insert, executed once per row.
+class Insert
+{
+public:
+    Insert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+        : m_query(db)
+    {
+        m_query.setForwardOnly(true);
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks.append(u"?"_s);
+        m_prepared = m_query.prepare(u"insert into %1 (%2) values (%3)"_s.arg(
+            table, columns.join(u", "_s), marks.join(u", "_s)));
+    }
+
+    bool prepared() const { return m_prepared; }
+
+    bool exec(std::initializer_list<QVariant> values)
+    {
+        int position = 0;
+        for (const QVariant &value : values)
+            m_query.bindValue(position++, value);
+        return m_query.exec();
+    }
+
+    QString error() const { return m_query.lastError().text(); }
+
+private:
+    QSqlQuery m_query;
+    bool m_prepared = false;
+};
+
+class Seeding
+{
+public:
+    Seeding(const QSqlDatabase &db, const SeedOptions &options)
+        : m_db(db), m_options(options), m_now(QDateTime::currentDateTime())
+    {
+    }
+
+    bool run(SeedResult &result)
+    {
+        return readBases() && insertPatients(result) && insertDoctors(result)
+            && insertAppointments(result);
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    bool fail(const QString &message)
+    {
+        m_error = message;
+        return false;
+    }
+
+    bool readGreatest(const QString &sql, QVariant *first, QVariant *second = nullptr)
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql) || !query.next())
+            return fail(query.lastError().text());
+        *first = query.value(0);
+        if (second)
+            *second = query.value(1);
+        return true;
+    }
+
+    bool readBases()
+    {
+        QVariant patients, doctors, doctorNumbers, appointments;
+        if (!readGreatest(u"select max(ID) from PACJENCI"_s, &patients)
+            || !readGreatest(u"select max(ID), max(LID) from LEKARZE"_s, &doctors, &doctorNumbers)
+            || !readGreatest(u"select max(ID) from TERMINY"_s, &appointments))
+            return false;
+        m_patientBase = qMax(0, patients.toInt());
+        m_doctorsWereEmpty = doctors.isNull();
+        // ID and LID are written equal, so both have to be free
+        m_doctorBase = qMax(0, qMax(doctors.toInt(), doctorNumbers.toInt()));
+        m_appointmentBase = qMax(0, appointments.toInt());
+        return true;
+    }
+
+    bool insertPatients(SeedResult &result)
+    {
+        Insert insert(m_db, u"PACJENCI"_s,
+                      {u"ID"_s, u"NAZWISKO"_s, u"IMIE"_s, u"URODZONY"_s, u"ADRES"_s, u"KOD"_s,
+                       u"MIASTO"_s, u"TELEFON1"_s, u"TELEFON2"_s, u"ZAWOD"_s, u"PESEL"_s,
+                       u"UBEZPIECZONY"_s, u"PLEC"_s, u"STAMP"_s, u"EMAIL"_s});
+        if (!insert.prepared())
+            return fail(insert.error());
+
+        Random random(streamSeed(m_options.seed, 1));
+        PeselPool pesels;
+        const QDate oldest(1930, 1, 1);
+        const QDate youngest = m_options.today.addYears(-2);
+        m_patients.reserve(m_options.patients);
+
+        for (int i = 1; i <= m_options.patients; ++i) {
+            const Person person = randomPerson(random);
+            const QDate birth = randomDate(random, oldest, youngest);
+            const int years = age(birth, m_options.today);
+            const Town &town = random.pick(all(towns));
+
+            QString address = random.pick(all(streets));
+            address += u' ' + QString::number(random.between(1, 160));
+            if (random.percent(55))
+                address += u'/' + QString::number(random.between(1, 80));
+            const QString postalCode =
+                town.postalPrefix + random.digits(6 - int(town.postalPrefix.size()));
+            const QString phone = mobilePhone(random);
+            const QString secondPhone = random.percent(15) ? landline(random, town) : QString();
+
+            QString occupation;
+            if (years >= 7 && years < 19)
+                occupation = person.male ? u"uczeń"_s : u"uczennica"_s;
+            else if (years >= 65)
+                occupation = random.percent(70) ? (person.male ? u"emeryt"_s : u"emerytka"_s)
+                                                : QString();
+            else if (years >= 19 && random.percent(40)) {
+                const Occupation &job = random.pick(all(occupations));
+                occupation = person.male ? job.man : job.woman;
+            }
+
+            QString email;
+            if (years >= 16 && random.percent(25)) {
+                email = asciiLower(person.firstName) + u'.' + asciiLower(person.surname);
+                if (random.percent(50))
+                    email += QString::number(random.between(1, 99));
+                email += u'@' + random.pick(all(mailDomains));
+            }
+
+            const QString insured = random.percent(85) ? u"T"_s : u"F"_s;
+            const QString number = pesels.draw(random, birth, person.male);
+
+            if (!insert.exec({m_patientBase + i, person.surname, person.firstName, birth, address,
+                              postalCode, town.name, phone, textOrNull(secondPhone),
+                              textOrNull(occupation), number, insured,
+                              person.male ? u"M"_s : u"K"_s, m_now, textOrNull(email)}))
+                return fail(insert.error());
+            m_patients.append(person.surname + u' ' + person.firstName);
+        }
+        result.patients = m_options.patients;
+        return true;
+    }
+
+    bool insertDoctors(SeedResult &result)
+    {
+        Insert insert(m_db, u"LEKARZE"_s,
+                      {u"ID"_s, u"LID"_s, u"NAZWALEKARZA"_s, u"TYTULLEKARZA"_s, u"IMIELEKARZA"_s,
+                       u"NR_PRAWA_WYK_ZAW"_s, u"PESEL"_s, u"STAZPRACY"_s, u"POZIOM"_s,
+                       u"PSTAMP"_s, u"STAMP"_s});
+        if (!insert.prepared())
+            return fail(insert.error());
+
+        Random random(streamSeed(m_options.seed, 2));
+        PeselPool pesels;
+        QSet<QString> names;
+        const int thisYear = m_options.today.year();
+
+        for (int i = 1; i <= m_options.doctors; ++i) {
+            Person person;
+            QString name;
+            // redrawn on a repeat so the doctors can be told apart, while the names last
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                person = randomPerson(random);
+                name = u"dr "_s + person.firstName + u' ' + person.surname;
+                if (!names.contains(name))
+                    break;
+            }
+            names.insert(name);
+
+            const QDate birth =
+                randomDate(random, QDate(thisYear - 68, 1, 1), QDate(thisYear - 27, 12, 31));
+            const int years = qBound(1, age(birth, m_options.today) - 25, 45);
+            const int id = m_doctorBase + i;
+            const int level = (i == 1 && m_doctorsWereEmpty) ? 0 : 1;
+            const QString licence = QString::number(random.between(1000000, 9999999));
+            const QString number = pesels.draw(random, birth, person.male);
+
+            if (!insert.exec({id, id, name, u"lek. dent."_s, person.firstName, licence, number,
+                              QString::number(years), level, store::TD::WriteTag, m_now}))
+                return fail(insert.error());
+            m_doctors.append(id);
+        }
+        result.doctors = m_options.doctors;
+        return true;
+    }
+
+    bool insertAppointments(SeedResult &result)
+    {
+        Insert insert(m_db, u"TERMINY"_s,
+                      {u"ID"_s, u"PACJENT"_s, u"LEKARZ"_s, u"DATA"_s, u"GODZINA"_s, u"OPIS"_s,
+                       u"STAMP"_s});
+        if (!insert.prepared())
+            return fail(insert.error());
+
+        Random random(streamSeed(m_options.seed, 3));
+        const QDate monday = m_options.today.addDays(1 - m_options.today.dayOfWeek());
+        const QDate firstMonday = monday.addDays(-7 * (m_options.weeks / 2));
+        const QTime opening(8, 0);
+        constexpr int slotMinutes = 30;
+        constexpr int slotsPerDay = 8 * 60 / slotMinutes;
+        int id = m_appointmentBase;
+
+        for (int week = 0; week < m_options.weeks; ++week) {
+            for (int weekday = 0; weekday < 5; ++weekday) {
+                const QDate day = firstMonday.addDays(7 * week + weekday);
+                for (int doctor : std::as_const(m_doctors)) {
+                    for (int slot = 0; slot < slotsPerDay; ++slot) {
+                        const QTime time = opening.addSecs(slot * slotMinutes * 60);
+                        int patient = 0;
+                        QString text;
+                        if (random.percent(65)) {
+                            if (m_patients.isEmpty())
+                                continue;
+                            const int index = random.below(int(m_patients.size()));
+                            patient = m_patientBase + 1 + index;
+                            text = m_patients.at(index).left(80);
+                        } else if (random.percent(3)) {
+                            text = random.pick(all(slotNotes));
+                        } else {
+                            continue;
+                        }
+                        if (!insert.exec({++id, patient, doctor, day, time, text, m_now}))
+                            return fail(insert.error());
+                        ++result.appointments;
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    QSqlDatabase m_db;
+    const SeedOptions &m_options;
+    const QDateTime m_now;
+    int m_patientBase = 0;
+    int m_doctorBase = 0;
+    int m_appointmentBase = 0;
+    bool m_doctorsWereEmpty = true;
+    QStringList m_patients; // "Surname Firstname" of the new patients, by ID order
+    QList<int> m_doctors;   // LID of the new doctors
+    QString m_error;
+};
+
+} // namespace
+
+SeedResult DemoSeeder::seed(const QSqlDatabase &db, const SeedOptions &options)
+{
+    SeedResult result;
+    if (options.patients < 0 || options.doctors < 0 || options.weeks < 0) {
+        result.error = u"Liczba pacjentów, lekarzy i tygodni nie może być ujemna."_s;
+        return result;
+    }
+    if (!options.today.isValid()) {
+        result.error = u"Nieprawidłowa data bieżąca."_s;
+        return result;
+    }
+    if (!db.isOpen()) {
+        result.error = u"Baza danych nie jest otwarta."_s;
+        return result;
+    }
+
+    QSqlDatabase database = db;
+    if (!database.transaction()) {
+        result.error = database.lastError().text();
+        return result;
+    }
+
+    bool done = false;
+    QString error;
+    {
+        // the prepared statements are gone before the transaction ends
+        Seeding seeding(database, options);
+        done = seeding.run(result);
+        error = seeding.error();
+    }
+    if (done && !database.commit()) {
+        done = false;
+        error = database.lastError().text();
+    }
+    if (!done) {
+        database.rollback();
+        SeedResult failed;
+        failed.error = error.isEmpty() ? u"Nieznany błąd bazy danych."_s : error;
+        return failed;
+    }
+    return result;
+}
+
+} // namespace vortan::admin

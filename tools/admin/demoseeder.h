@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace vortan::admin {
+
+struct SeedOptions
+{
+    int patients = 1000;
+    int doctors = 3;
+    // Weeks of the appointment book, centred on `today`: the week of `today` and the ones before
+    // and after it (one more before than after when the number is even).
+    int weeks = 4;
+    quint32 seed = 1;
+    QDate today = QDate::currentDate();
+};
+
+struct SeedResult
+{
+    int patients = 0;
+    int doctors = 0;
+    int appointments = 0; // every TERMINY row written, notes without a patient included
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Fills a practice database with made-up but plausible patients, doctors and an appointment book,
+// for demonstrations and for measuring the program on a large register.
+//
+// The same seed and `today` give the same rows (apart from STAMP, which is the time of writing).
+// Rows are appended after the greatest existing IDs, so a database that already holds data keeps
+// it. Everything is written in one transaction: on failure nothing stays behind and `error` holds
+// the database's message.
+//
+// Patients: Polish names by sex, a valid PESEL matching the birth date (1930 up to two years ago)
+// and the sex, an address in one of the larger towns with its postal code, a mobile phone,
+// sometimes a second phone, an occupation or an e-mail address.
+// Doctors: ID = LID, "dr Imię Nazwisko"; the first one is the administrator (POZIOM 0) when the
+// table held no doctors, everyone else POZIOM 1; no password.
+// Appointments: Monday to Friday, 08:00-16:00 in 30-minute slots, each doctor's slot booked for a
+// random new patient about two times in three; a few of the free slots carry a note instead
+// (PACJENT 0). Without new patients only the notes are written.
+class DemoSeeder
+{
+public:
+    static SeedResult seed(const QSqlDatabase &db, const SeedOptions &options);
+};
+
+} // namespace vortan::admin

@@ -281,7 +281,9 @@ bool TD::openSharedDatasets()
         m_ui->processEvents();
     }
     // The appointment book's selection record (current doctor and patient) lives with the book.
-    for (const char *name : {"StanyQ", "OswiadczeniaQ", "PacjenciQ", "Pacjenci2Q", "FakturyQ"}) {
+    // The second patient list serves only the appointment book's patient picker: it opens when the
+    // picker first needs it, so a large register is sorted once at start, not twice.
+    for (const char *name : {"StanyQ", "OswiadczeniaQ", "PacjenciQ", "FakturyQ"}) {
         if (!dataset(QString::fromUtf8(name))->open(database()))
             return false;
         m_ui->processEvents();

@@ -1,0 +1,113 @@
+#include "testfolder.h"
+
+#include "store/connection.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace vortan;
+using namespace vortan::test;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+};
+
+Run admin(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(qEnvironmentVariable("VORTAN_BIN_DIR") + QStringLiteral("/vortan-admin"), arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+} // namespace
+
+// The admin tool as an administrator runs it: its program folder comes from VORTAN_HOME.
+class TstAdmin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initCheckAndSeedTheProgramFolderDatabase();
+    void checkReportsADroppedColumn();
+    void badCallsSayWhat_data();
+    void badCallsSayWhat();
+};
+
+void TstAdmin::initCheckAndSeedTheProgramFolderDatabase()
+{
+    TestFolder folder;
+    Run run = admin({QStringLiteral("init")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("DANE/vortan.fdb"))));
+
+    run = admin({QStringLiteral("check")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+
+    run = admin({QStringLiteral("init")}); // never over an existing practice
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.contains(QStringLiteral("już istnieje")));
+
+    run = admin({QStringLiteral("seed-demo"), QStringLiteral("--patients"), QStringLiteral("40"),
+                 QStringLiteral("--doctors"), QStringLiteral("2"), QStringLiteral("--weeks"), QStringLiteral("1"),
+                 QStringLiteral("--seed"), QStringLiteral("7")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+    QVERIFY(run.out.contains(QStringLiteral("pacjentów 40, lekarzy 2")));
+}
+
+void TstAdmin::checkReportsADroppedColumn()
+{
+    TestDatabase folder;
+    {
+        QString error;
+        QSqlDatabase db = store::Connection::open(QStringLiteral("alter"), folder.databasePath(), &error);
+        QVERIFY2(db.isOpen(), qPrintable(error));
+        db.transaction();
+        QSqlQuery alter(db);
+        QVERIFY(alter.exec(QStringLiteral("alter table PACJENCI drop MIASTO")));
+        QVERIFY2(db.commit(), qPrintable(db.lastError().text()));
+    }
+    store::Connection::close(QStringLiteral("alter"));
+
+    const Run run = admin({QStringLiteral("check"), QStringLiteral("--database"), folder.databasePath()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("PACJENCI")) && run.out.contains(QStringLiteral("MIASTO")),
+             qPrintable(run.out));
+}
+
+void TstAdmin::badCallsSayWhat_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "seed-demo";
+    QTest::newRow("unknown command") << QStringList{"drop"} << 2 << "Nieznane polecenie: drop";
+    QTest::newRow("unknown option") << QStringList{"check", "--force", "1"} << 2 << "Nieznana opcja: --force";
+    QTest::newRow("option without value") << QStringList{"init", "--database"} << 2 << "Brak wartości opcji --database";
+    QTest::newRow("not a number") << QStringList{"seed-demo", "--patients", "dużo"} << 2
+                                  << "Niepoprawna liczba w opcji --patients";
+    QTest::newRow("no database") << QStringList{"check", "--database", "/nie/ma/takiej/bazy.fdb"} << 2
+                                 << "Błąd w połączeniu do bazy SQL";
+}
+
+void TstAdmin::badCallsSayWhat()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    TestFolder folder;
+    const Run run = admin(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.out.contains(says), qPrintable(run.out));
+}
+
+QTEST_GUILESS_MAIN(TstAdmin)
+#include "tst_admin.moc"

@@ -64,6 +64,21 @@ void addDoctors()
     QVERIFY(query.exec(QStringLiteral("insert into LEKARZE (ID, LID, NAZWALEKARZA, POZIOM) values (2, 3, 'Łukasz Wiśniewski', 1)")));
 }
 
+// The program started on the current program folder, its main window shown and its show steps done.
+struct RunningProgram
+{
+    FakeStoreUi ui;
+    Startup startup;
+    TMainForm *main = nullptr;
+
+    explicit RunningProgram(const QStringList &arguments = {}) : startup(arguments, &ui)
+    {
+        if (startup.launch())
+            main = startup.mainForm();
+    }
+    bool ready() const { return main && QTest::qWaitFor([this] { return main->showStepsDone(); }, 10000); }
+};
+
 } // namespace
 
 class TstStartup : public QObject
@@ -164,11 +179,9 @@ void TstStartup::commandLineChoosesPageAndDoctor()
     TestDatabase folder;
     addDoctors();
     MessageLog log;
-    FakeStoreUi ui;
-    Startup startup(arguments, &ui);
-    QVERIFY(startup.launch());
-    TMainForm *main = startup.mainForm();
-    QTRY_VERIFY_WITH_TIMEOUT(main->showStepsDone(), 10000);
+    RunningProgram program(arguments);
+    QVERIFY(program.ready());
+    TMainForm *main = program.main;
     QCOMPARE(main->currentPage(), page);
     QCOMPARE(main->values().currentDoctor, doctor);
     QCOMPARE(log.shown, messages);
@@ -178,11 +191,9 @@ void TstStartup::barButtonsSwitchPagesAndToolBars()
 {
     TestDatabase folder;
     MessageLog log;
-    FakeStoreUi ui;
-    Startup startup({}, &ui);
-    QVERIFY(startup.launch());
-    TMainForm *main = startup.mainForm();
-    QTRY_VERIFY_WITH_TIMEOUT(main->showStepsDone(), 10000);
+    RunningProgram program;
+    QVERIFY(program.ready());
+    TMainForm *main = program.main;
 
     const QStringList captions = {"Start", "Pacjenci", "Wizyty", "Faktury", " Terminarz", "Druki", "Załączniki"};
     for (int page = TMainForm::PageCount - 1; page >= 0; --page) {
@@ -240,11 +251,9 @@ void TstStartup::closingAsksFirst()
 {
     TestDatabase folder;
     MessageLog log;
-    FakeStoreUi ui;
-    Startup startup({}, &ui);
-    QVERIFY(startup.launch());
-    TMainForm *main = startup.mainForm();
-    QTRY_VERIFY_WITH_TIMEOUT(main->showStepsDone(), 10000);
+    RunningProgram program;
+    QVERIFY(program.ready());
+    TMainForm *main = program.main;
     QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 5000); // the empty doctor list
     log.shown.clear();
 

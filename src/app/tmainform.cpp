@@ -4,8 +4,8 @@
 
 #include "core/applog.h"
 #include "core/flags.h"
-#include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/workstationsettings.h"
 #include "core/widgets/messages.h"
 #include "store/td.h"
 
@@ -300,22 +300,17 @@ void TMainForm::showEvent(QShowEvent *event)
 
 void TMainForm::readWorkstationSettings()
 {
-    const QString folder = ProgramFolder::path();
-    QFile pkwiu(ProgramFolder::filePath(QStringLiteral("pkwiu.txt")));
-    if (pkwiu.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        m_values.pkwiu1 = QString::fromUtf8(pkwiu.readLine()).trimmed();
-        m_values.pkwiu2 = QString::fromUtf8(pkwiu.readLine()).trimmed();
+    const QStringList pkwiu = WorkstationSettings::pkwiuLines();
+    m_values.pkwiu1 = pkwiu.at(0);
+    m_values.pkwiu2 = pkwiu.at(1);
+    if (WorkstationSettings::fileExists(Setting::ImagingMode)) {
+        m_values.imagingMode = WorkstationSettings::text(Setting::ImagingMode);
+        m_values.attachmentsFolder = WorkstationSettings::text(Setting::AttachmentsPath);
+        m_values.mediadent = WorkstationSettings::text(Setting::Mediadent) == QLatin1String("1");
     }
-    const IniFile vortan = IniFile::inFolder(folder, QStringLiteral("VORTAN.INI"));
-    if (vortan.exists()) {
-        m_values.imagingMode = vortan.value(QStringLiteral("MODE"), QStringLiteral("Mode"));
-        m_values.attachmentsFolder = vortan.value(QStringLiteral("ATTACHMENTS"), QStringLiteral("Path"));
-        m_values.mediadent = vortan.value(QStringLiteral("MODE"), QStringLiteral("Mediadent")) == QLatin1String("1");
-    }
-    const IniFile gendex = IniFile::inFolder(folder, QStringLiteral("gendex.ini"));
-    if (gendex.exists()) {
-        m_values.vixWinDbMode = gendex.intValue(QStringLiteral("VixWin"), QStringLiteral("DBMode"), 1);
-        m_values.vixWinDataFolder = gendex.value(QStringLiteral("VixWin"), QStringLiteral("VXData"));
+    if (WorkstationSettings::fileExists(Setting::VixWinDbMode)) {
+        m_values.vixWinDbMode = WorkstationSettings::integer(Setting::VixWinDbMode);
+        m_values.vixWinDataFolder = WorkstationSettings::text(Setting::VixWinData);
     }
 }
 

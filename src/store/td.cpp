@@ -5,8 +5,9 @@
 #include "schema.h"
 #include "sqlnames.h"
 
-#include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/registry.h"
+#include "core/workstationsettings.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,19 +24,12 @@ const QString TD::WriteTag = QString();
 
 namespace {
 
-const QString IniName = QStringLiteral("VORTAN.INI");
-
 QString lines(std::initializer_list<const char *> parts)
 {
     QStringList list;
     for (const char *part : parts)
         list << QString::fromUtf8(part);
     return list.join(QLatin1Char('\n'));
-}
-
-IniFile vortanIni()
-{
-    return IniFile::inFolder(ProgramFolder::path(), IniName);
 }
 
 } // namespace
@@ -156,9 +150,8 @@ TD::OpenResult TD::Open()
 
 bool TD::resolveLocation()
 {
-    const IniFile ini = vortanIni();
-    m_location = DatabaseLocation::fromIniValue(ini.value(QStringLiteral("SQL"), QStringLiteral("Database")));
-    m_imagesFolder = ini.value(QStringLiteral("Images"), QStringLiteral("Path"));
+    m_location = DatabaseLocation::fromIniValue(WorkstationSettings::text(Setting::SqlDatabase));
+    m_imagesFolder = WorkstationSettings::text(Setting::ImagesPath);
 
     const QString dane = ProgramFolder::filePath(QStringLiteral("DANE"));
     const QString daneFile = dane + QLatin1Char('/') + DatabaseLocation::FileName;
@@ -166,7 +159,7 @@ bool TD::resolveLocation()
         m_location = DatabaseLocation::embeddedFolder(dane);
         m_imagesFolder = dane + QStringLiteral("/IMG/");
     }
-    if (m_location.isEmpty() && !ini.exists()) {
+    if (m_location.isEmpty() && !WorkstationSettings::fileExists(Setting::SqlDatabase)) {
         // A newcomer's first start: no settings and no database yet. Make the delivered database
         // in the program folder and work on it embedded.
         QString error;
@@ -199,11 +192,18 @@ bool TD::connectWithRetry()
 
 bool TD::addDatabaseUser()
 {
-    // The server's own user tool, with the arguments the practice's installation always used.
-    QString gsec = QStandardPaths::findExecutable(QStringLiteral("gsec"));
-    if (gsec.isEmpty())
-        gsec = QStandardPaths::findExecutable(QStringLiteral("gsec"),
-                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/opt/firebird/bin")});
+    // The server's installation folder as its installer registered it (the second key, when
+    // present, wins); on a machine without that entry, the user tool on the PATH.
+    QString gsec;
+    for (const char *key : {"SOFTWARE\\Wow6432Node\\Firebird Project\\Firebird Server\\Instances",
+                            "SOFTWARE\\Firebird Project\\Firebird Server\\Instances"}) {
+        const auto folder = Registry::string(Registry::LocalMachine + QString::fromLatin1(key),
+                                             QStringLiteral("DefaultInstance"));
+        if (folder && !folder->isEmpty())
+            gsec = QDir(*folder).filePath(QStringLiteral("bin/gsec"));
+    }
+    if (gsec.isEmpty() || !QFileInfo(gsec).isExecutable())
+        gsec = QStandardPaths::findExecutable(QStringLiteral("gsec"));
     if (gsec.isEmpty()) {
         m_ui->showError(QStringLiteral("Nie można dodać użytkownika VORTAN do serwera SQL."));
         return false;
@@ -293,13 +293,9 @@ bool TD::openSharedDatasets()
 
 bool TD::writeBackIni()
 {
-    IniFile ini = vortanIni();
-    if (!ini.setValue(QStringLiteral("SQL"), QStringLiteral("Database"), m_location.iniValue()))
+    if (!WorkstationSettings::setText(Setting::SqlDatabase, m_location.iniValue()))
         return false;
-    if (!m_imagesFolder.isEmpty()
-        && !ini.setValue(QStringLiteral("Images"), QStringLiteral("Path"), m_imagesFolder))
-        return false;
-    return true;
+    return m_imagesFolder.isEmpty() || WorkstationSettings::setText(Setting::ImagesPath, m_imagesFolder);
 }
 
 void TD::Close()

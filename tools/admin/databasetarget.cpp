@@ -1,7 +1,7 @@
 #include "databasetarget.h"
 
-#include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/workstationsettings.h"
 #include "store/databaselocation.h"
 
 namespace vortan::admin {
@@ -14,9 +14,7 @@ QString resolveDatabaseString(const QString &databaseOption)
         return option;
     if (!option.isEmpty())
         return DatabaseLocation::fromIniValue(option).connectionString();
-    const IniFile ini = IniFile::inFolder(ProgramFolder::path(), QStringLiteral("VORTAN.INI"));
-    const DatabaseLocation fromIni =
-        DatabaseLocation::fromIniValue(ini.value(QStringLiteral("SQL"), QStringLiteral("Database")));
+    const DatabaseLocation fromIni = DatabaseLocation::fromIniValue(WorkstationSettings::text(Setting::SqlDatabase));
     if (!fromIni.isEmpty())
         return fromIni.connectionString();
     return DatabaseLocation::embeddedFolder(ProgramFolder::filePath(QStringLiteral("DANE"))).connectionString();

@@ -3,7 +3,8 @@
 #include "menurules.h"
 
 #include "core/applog.h"
-#include "core/flags.h"
+#include "config/cfgstore.h"
+#include "config/settingssnapshot.h"
 #include "core/programfolder.h"
 #include "core/workstationsettings.h"
 #include "core/widgets/messages.h"
@@ -318,16 +319,8 @@ void TMainForm::takeConfigurationFlags()
 {
     store::Dataset *cfg = m_store ? m_store->dataset(QStringLiteral("Cfg")) : nullptr;
     m_cfgOpen = cfg && cfg->isOpen();
-    if (m_cfgOpen && cfg->model()->rowCount() > 0) {
-        const QSqlRecord row = cfg->model()->record(0);
-        m_values.vatPayer = Flag::isYes(row.value(QStringLiteral("OWNERVATPAYER")));
-        m_values.deleteWithoutAsking = Flag::isNotNo(row.value(QStringLiteral("CONFIRMDELETE")));
-        m_values.patientDelete = Flag::isYes(row.value(QStringLiteral("PACJENTDELETE")));
-    } else {
-        m_values.vatPayer = false;
-        m_values.deleteWithoutAsking = true;
-        m_values.patientDelete = false;
-    }
+    config::SettingsSnapshot::setCurrent(m_cfgOpen ? config::CfgStore(m_store).snapshot()
+                                                   : config::SettingsSnapshot::whenCfgUnavailable());
 }
 
 void TMainForm::takeFirstDoctor()

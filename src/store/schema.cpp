@@ -509,6 +509,19 @@ QString cfgInsertSql()
 
 } // namespace
 
+QVariantMap Schema::deliveredCfgRow()
+{
+    QVariantMap row;
+    for (const auto &[name, literal] : cfgDefaults) {
+        const QString value = QString::fromLatin1(literal);
+        if (value.startsWith(QLatin1Char('\'')))
+            row.insert(QString::fromLatin1(name), value.mid(1, value.size() - 2));
+        else
+            row.insert(QString::fromLatin1(name), value.toInt());
+    }
+    return row;
+}
+
 const ColumnDef *TableDef::column(const QString &name) const
 {
     for (const ColumnDef &c : columns)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariantMap>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,6 +59,8 @@ public:
 
     // The workstation table, created by the program when it is missing.
     static QStringList systemTableScript();
+    // The configuration row a new practice starts with (column -> value).
+    static QVariantMap deliveredCfgRow();
 };
 
 } // namespace vortan::store

@@ -8,6 +8,7 @@
 #include "store/td.h"
 
 #include <QApplication>
+#include <QHostInfo>
 #include <QScreen>
 #include <QTimer>
 
@@ -59,10 +60,31 @@ bool Startup::launch()
     m_work = new TWorkForm(m_main);
     QCoreApplication::processEvents();
 
+    startWorkstationNetwork();
+    m_main->setSystemForm(new TSystemForm(m_store.get(), m_workstations.get(), m_main));
+
     m_splash->appendLine(QStringLiteral("uruchamianie programu..."));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Startup::shutdown);
     QTimer::singleShot(200, this, &Startup::showMainWindow);
     return true;
+}
+
+void Startup::startWorkstationNetwork()
+{
+    const WorkstationAddresses addresses = WorkstationAddresses::detect();
+    const quint16 port = RefreshListener::configuredPort();
+    m_workstations = std::make_unique<Workstations>(m_store.get(), addresses);
+    m_sender = std::make_unique<RefreshSender>(QHostInfo::localHostName(), port);
+    m_refresher = std::make_unique<Refresher>(m_store.get(), m_workstations.get(), m_sender.get(),
+                                              m_main->timer(QStringLiteral("RefTimer")));
+    m_listener = std::make_unique<RefreshListener>();
+    // Workstations named for tests share one machine: each listens on its own address only.
+    const QHostAddress listenOn = qEnvironmentVariableIsEmpty("VORTAN_WORKSTATION_IP")
+                                      ? QHostAddress(QHostAddress::AnyIPv4)
+                                      : QHostAddress(addresses.last());
+    m_listener->listen(listenOn, port);
+    connect(m_listener.get(), &RefreshListener::messageReceived, m_refresher.get(), &Refresher::MsgServMSG);
+    m_main->setWorkstationNetwork(m_workstations.get(), m_refresher.get());
 }
 
 void Startup::showMainWindow()
@@ -83,6 +105,7 @@ void Startup::showMainWindow()
 
 void Startup::shutdown()
 {
+    m_listener.reset();
     if (m_store)
         m_store->Close();
 }

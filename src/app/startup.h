@@ -4,6 +4,11 @@
 #include "singleinstance.h"
 #include "splashform.h"
 #include "tmainform.h"
+#include "refresher.h"
+#include "refreshlistener.h"
+#include "refreshsender.h"
+#include "tsystemform.h"
+#include "workstations.h"
 
 #include "core/widgets/tworkform.h"
 
@@ -39,9 +44,13 @@ public:
     TMainForm *mainForm() const { return m_main; }
     store::TD *store() const { return m_store.get(); }
     TWorkForm *workForm() const { return m_work; }
+    Refresher *refresher() const { return m_refresher.get(); }
+    Workstations *workstations() const { return m_workstations.get(); }
+    RefreshListener *listener() const { return m_listener.get(); }
 
 private:
     void showMainWindow();
+    void startWorkstationNetwork();
     void shutdown();
 
     QStringList m_arguments;
@@ -53,6 +62,10 @@ private:
     QPointer<TMainForm> m_main;
     QPointer<TWorkForm> m_work;
     std::unique_ptr<store::TD> m_store;
+    std::unique_ptr<Workstations> m_workstations;
+    std::unique_ptr<RefreshSender> m_sender;
+    std::unique_ptr<Refresher> m_refresher;
+    std::unique_ptr<RefreshListener> m_listener;
 };
 
 } // namespace vortan::app

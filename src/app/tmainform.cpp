@@ -1,6 +1,9 @@
 #include "tmainform.h"
 
 #include "menurules.h"
+#include "refresher.h"
+#include "tsystemform.h"
+#include "workstations.h"
 
 #include "core/applog.h"
 #include "config/cfgstore.h"
@@ -187,7 +190,8 @@ void TMainForm::createMenus()
     QAction *tidyVx = m_programMenu->addAction(QStringLiteral("Uporządkuj Vx"));
     tidyVx->setObjectName(QStringLiteral("UporzadkujVxItem"));
     m_serviceItems << tidyVx;
-    m_programMenu->addAction(QStringLiteral("Podłączeni Użytkownicy"));
+    connect(m_programMenu->addAction(QStringLiteral("Podłączeni Użytkownicy")), &QAction::triggered, this,
+            &TMainForm::PodlaczeniUzytkownicyClick);
     m_programMenu->addSeparator();
     connect(m_programMenu->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this,
             &TMainForm::ZamknijClick);
@@ -247,13 +251,36 @@ void TMainForm::createStatusBar()
     m_clockPanel = new QLabel(this);
     m_clockPanel->setObjectName(QStringLiteral("ClockPanel"));
     statusBar()->addWidget(m_doctorPanel, 1);
-    statusBar()->addWidget(m_refreshPanel);
     statusBar()->addWidget(m_databasePanel, 1);
+    statusBar()->addWidget(m_refreshPanel); // the third panel: refresh marks and messages
     statusBar()->addPermanentWidget(m_clockPanel);
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, [this] {
         m_clockPanel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     });
+}
+
+void TMainForm::setWorkstationNetwork(Workstations *workstations, Refresher *refresher)
+{
+    m_workstations = workstations;
+    m_refresher = refresher;
+    connect(refresher, &Refresher::statusText, m_refreshPanel, &QLabel::setText);
+    connect(refresher, &Refresher::remoteRefreshRunning, this, [this](bool running) {
+        setWindowTitle(running ? Caption + QStringLiteral(" *") : Caption);
+    });
+}
+
+QString TMainForm::refreshPanelText() const
+{
+    return m_refreshPanel->text();
+}
+
+void TMainForm::PodlaczeniUzytkownicyClick()
+{
+    if (m_systemForm) {
+        m_systemForm->show();
+        m_systemForm->raise();
+    }
 }
 
 void TMainForm::setStore(store::TD *store)
@@ -441,7 +468,8 @@ void TMainForm::ResizeTimerTimer()
 void TMainForm::RegTimerTimer()
 {
     timer(QStringLiteral("RegTimer"))->stop();
-    // The workstation registers itself in `system` here.
+    if (m_workstations)
+        m_workstations->registerThis();
     setEnabled(true);
     store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
     if (doctors && doctors->isOpen() && doctors->model()->rowCount() == 0) {

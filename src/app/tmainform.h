@@ -21,6 +21,10 @@ class TD;
 
 namespace vortan::app {
 
+class Refresher;
+class TSystemForm;
+class Workstations;
+
 // The main window: seven pages reached through the buttons of the left-hand bar, each with its own
 // tool bar docked at the top, the menus, the status bar and the window's timers.
 class TMainForm : public QMainWindow
@@ -35,6 +39,10 @@ public:
 
     void setStore(store::TD *store);
     void setCommandLine(const CommandLine &commandLine) { m_commandLine = commandLine; }
+    void setWorkstationNetwork(Workstations *workstations, Refresher *refresher);
+    void setSystemForm(TSystemForm *form) { m_systemForm = form; }
+    TSystemForm *systemForm() const { return m_systemForm; }
+    QString refreshPanelText() const;
 
     const RunTimeValues &values() const { return m_values; }
     int currentPage() const;
@@ -68,6 +76,7 @@ public slots:
     void DoActionTimerTimer();
     void ZamknijClick() { close(); }
     void SpisTresciClick();
+    void PodlaczeniUzytkownicyClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -90,6 +99,9 @@ private:
     void setServiceItemsVisible(bool visible);
 
     store::TD *m_store = nullptr;
+    Workstations *m_workstations = nullptr;
+    Refresher *m_refresher = nullptr;
+    TSystemForm *m_systemForm = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;

@@ -19,7 +19,6 @@
 
 namespace vortan::store {
 
-const QString TD::ConnectionName = QStringLiteral("vortan");
 const QString TD::WriteTag = QString();
 
 namespace {
@@ -36,6 +35,10 @@ QString lines(std::initializer_list<const char *> parts)
 
 TD::TD(StoreUi *ui, QObject *parent) : QObject(parent), m_ui(ui)
 {
+    // The program has one store; tests that play two workstations in one process get a second.
+    static int instances = 0;
+    m_connectionName = instances++ == 0 ? QStringLiteral("vortan")
+                                        : QStringLiteral("vortan-%1").arg(instances);
     registerDatasets();
 }
 
@@ -115,12 +118,12 @@ QList<Dataset *> TD::datasetsStartingWith(const QString &prefix) const
 
 QSqlDatabase TD::database() const
 {
-    return QSqlDatabase::database(ConnectionName, false);
+    return QSqlDatabase::database(m_connectionName, false);
 }
 
 bool TD::isOpen() const
 {
-    return QSqlDatabase::contains(ConnectionName) && database().isOpen();
+    return QSqlDatabase::contains(m_connectionName) && database().isOpen();
 }
 
 TD::OpenResult TD::Open()
@@ -183,11 +186,11 @@ bool TD::resolveLocation()
 bool TD::connectWithRetry()
 {
     QString error;
-    if (Connection::open(ConnectionName, databaseString(), &error).isOpen())
+    if (Connection::open(m_connectionName, databaseString(), &error).isOpen())
         return true;
     if (m_location.isServer())
         addDatabaseUser();
-    return Connection::open(ConnectionName, databaseString(), &error).isOpen();
+    return Connection::open(m_connectionName, databaseString(), &error).isOpen();
 }
 
 bool TD::addDatabaseUser()
@@ -228,7 +231,7 @@ bool TD::ensureSystemTable()
     if (!createSystemTable() && !exists()) // another workstation may have just made it
         return false;
     QString error;
-    return Connection::open(ConnectionName, databaseString(), &error).isOpen();
+    return Connection::open(m_connectionName, databaseString(), &error).isOpen();
 }
 
 bool TD::createSystemTable()
@@ -300,7 +303,7 @@ bool TD::writeBackIni()
 
 void TD::Close()
 {
-    if (!QSqlDatabase::contains(ConnectionName))
+    if (!QSqlDatabase::contains(m_connectionName))
         return;
     emit closing();
     for (Dataset *dataset : m_datasets)
@@ -312,7 +315,7 @@ void TD::Close()
         remove.exec();
         m_registeredAddress.clear();
     }
-    Connection::close(ConnectionName);
+    Connection::close(m_connectionName);
 }
 
 int TD::NextId(const QString &column, const QString &table)

@@ -57,7 +57,6 @@ public:
     // This workstation's row of `system`, removed again when the store closes.
     void setRegisteredAddress(const QString &address) { m_registeredAddress = address; }
 
-    static const QString ConnectionName;
     // Write tag of this workstation for PSTAMP: empty in this system.
     static const QString WriteTag;
 
@@ -78,6 +77,7 @@ private:
     void registerDatasets();
 
     StoreUi *m_ui;
+    QString m_connectionName;
     DatabaseLocation m_location;
     QString m_imagesFolder;
     QString m_registeredAddress;

@@ -109,14 +109,14 @@ CfgStore::WriteResult CfgStore::write(const QVariantMap &changes, const QVariant
     }
     QSqlQuery update(m_store->database());
     const bool unstamped = stampWhenRead.isNull();
-    update.prepare(QStringLiteral("update Cfg set ") + assignments.join(QStringLiteral(", "))
-                   + (unstamped ? QStringLiteral(" where ID = 1 and STAMP is null")
-                                : QStringLiteral(" where ID = 1 and STAMP = ?")));
+    const bool prepared = update.prepare(QStringLiteral("update Cfg set ") + assignments.join(QStringLiteral(", "))
+                                         + (unstamped ? QStringLiteral(" where ID = 1 and STAMP is null")
+                                                      : QStringLiteral(" where ID = 1 and STAMP = ?")));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         update.addBindValue(it.value());
     if (!unstamped)
         update.addBindValue(stampWhenRead.toDateTime());
-    if (!update.exec()) {
+    if (!prepared || !update.exec()) {
         if (error)
             *error = update.lastError().text();
         return WriteResult::Failed;

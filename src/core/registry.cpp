@@ -35,11 +35,14 @@ bool Registry::keyExists(const QString &key)
     const IniFile ini = file();
     if (!ini.exists())
         return false;
-    // An empty section still opens: look for its header among the lines.
-    const QString header = QLatin1Char('[') + key.trimmed() + QLatin1Char(']');
-    for (const QString &line : ini.lines())
-        if (line.trimmed().compare(header, Qt::CaseInsensitive) == 0)
+    // An empty section still opens: look for its header among the lines, read as any section
+    // header is read (blanks inside the brackets and text after "]" do not count).
+    for (const QString &line : ini.lines()) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QLatin1Char('['))
+            && text.mid(1).section(QLatin1Char(']'), 0, 0).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
 }
 

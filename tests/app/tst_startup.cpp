@@ -5,6 +5,7 @@
 #include "app/menurules.h"
 #include "app/startup.h"
 #include "app/tmainform.h"
+#include "app/tsystemform.h"
 #include "core/applog.h"
 #include "core/widgets/messages.h"
 #include "store/td.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -93,6 +95,7 @@ private slots:
     void barButtonsSwitchPagesAndToolBars();
     void serviceItemsNeedCtrlShiftAndLeftButton_data();
     void serviceItemsNeedCtrlShiftAndLeftButton();
+    void connectedUsersWindowShowsTheRegister();
     void closingAsksFirst();
     void secondInstanceEndsSilently();
     void serviceSwitchIsExact();
@@ -245,6 +248,33 @@ void TstStartup::serviceItemsNeedCtrlShiftAndLeftButton()
         if (item->isVisible())
             shown << item->text();
     QCOMPARE(shown, (QStringList{"Spis treści", "Kontakt", "o programie"}));
+}
+
+void TstStartup::connectedUsersWindowShowsTheRegister()
+{
+    TestDatabase folder;
+    qputenv("VORTAN_WORKSTATION_IP", "127.0.0.7");
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 5000); // registered, then the empty doctor list
+    qunsetenv("VORTAN_WORKSTATION_IP");
+
+    QAction *item = nullptr;
+    for (QAction *action : program.main->programMenu()->actions())
+        if (action->text() == QStringLiteral("Podłączeni Użytkownicy"))
+            item = action;
+    QVERIFY(item);
+    item->trigger();
+    app::TSystemForm *form = program.main->systemForm();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Podłączeni użytkownicy"));
+    QAbstractItemModel *grid = form->grid()->model();
+    QTRY_COMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->index(0, 0).data().toString().trimmed(), QStringLiteral("127.0.0.7"));
+
+    form->close();
+    QVERIFY(!program.startup.store()->dataset(QStringLiteral("System"))->isOpen());
 }
 
 void TstStartup::closingAsksFirst()

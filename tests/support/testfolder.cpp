@@ -6,7 +6,34 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <cstdlib>
+
 namespace vortan::test {
+
+namespace {
+
+// Every test program gets a Firebird lock folder of its own (the programs it starts inherit it).
+// Embedded engines share their lock files through that folder, and one process killed at the
+// wrong moment can leave a lock there that stops every later one: kept apart, it cannot.
+QByteArray &lockFolder()
+{
+    static QByteArray folder;
+    return folder;
+}
+
+[[maybe_unused]] const bool OwnFirebirdLocks = [] {
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return false;
+    QByteArray folder = QDir::tempPath().toLocal8Bit() + "/vortan-fblock-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        return false;
+    lockFolder() = folder;
+    qputenv("FIREBIRD_LOCK", folder);
+    std::atexit([] { QDir(QString::fromLocal8Bit(lockFolder())).removeRecursively(); });
+    return true;
+}();
+
+} // namespace
 
 TestFolder::TestFolder() : m_previousHome(qgetenv("VORTAN_HOME"))
 {

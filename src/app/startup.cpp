@@ -5,6 +5,8 @@
 
 #include "core/widgets/messages.h"
 #include "core/widgets/tworkform.h"
+#include "schedule/windows/tlegendaform.h"
+#include "schedule/windows/tlekarzeform.h"
 #include "store/td.h"
 
 #include <QApplication>
@@ -53,6 +55,7 @@ bool Startup::launch()
         return false;
     }
     m_main->setStore(m_store.get());
+    auto *doctors = new schedule::TLekarzeForm(m_store.get(), m_main);
     m_splash->appendLine(QStringLiteral("Podłączona baza danych:"));
     m_splash->appendLine(m_store->databaseString());
     QCoreApplication::processEvents();
@@ -62,6 +65,7 @@ bool Startup::launch()
 
     startWorkstationNetwork();
     m_main->setSystemForm(new TSystemForm(m_store.get(), m_workstations.get(), m_main));
+    m_main->setDoctorForms(doctors, new schedule::TLegendaForm(m_store.get(), m_main));
 
     m_splash->appendLine(QStringLiteral("uruchamianie programu..."));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Startup::shutdown);

@@ -11,6 +11,10 @@
 #include "core/programfolder.h"
 #include "core/workstationsettings.h"
 #include "core/widgets/messages.h"
+#include "schedule/currentdoctor.h"
+#include "schedule/doctorrepository.h"
+#include "schedule/windows/tlegendaform.h"
+#include "schedule/windows/tlekarzeform.h"
 #include "store/td.h"
 
 #include <QAction>
@@ -241,9 +245,12 @@ void TMainForm::setServiceItemsVisible(bool visible)
 
 void TMainForm::createStatusBar()
 {
-    m_doctorPanel = new QLabel(this);
+    m_doctorPanel = new QToolButton(this);
     m_doctorPanel->setObjectName(QStringLiteral("DoctorPanel"));
-    m_doctorPanel->setAccessibleName(QStringLiteral("Lekarz"));
+    m_doctorPanel->setAutoRaise(true);
+    m_doctorPanel->setToolTip(QStringLiteral("Kliknij aby zmienić aktualnego Lekarza"));
+    connect(m_doctorPanel, &QToolButton::clicked, this, &TMainForm::DoctorPanelClick);
+    connect(&schedule::CurrentDoctor::instance(), &schedule::CurrentDoctor::changed, this, &TMainForm::updateDoctorPanel);
     m_refreshPanel = new QLabel(this);
     m_refreshPanel->setObjectName(QStringLiteral("RefreshPanel"));
     m_databasePanel = new QLabel(this);
@@ -352,12 +359,14 @@ void TMainForm::takeConfigurationFlags()
 
 void TMainForm::takeFirstDoctor()
 {
+    // The doctor on whom the table opens: its first row.
     store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
-    m_values.hasCurrentDoctor = doctors && doctors->isOpen() && doctors->model()->rowCount() > 0;
-    if (m_values.hasCurrentDoctor) {
+    if (doctors && doctors->isOpen() && doctors->model()->rowCount() > 0) {
         const QSqlRecord first = doctors->model()->record(0);
-        m_values.currentDoctor = first.value(QStringLiteral("LID")).toInt();
-        m_values.currentLevel = first.value(QStringLiteral("POZIOM")).toInt();
+        schedule::CurrentDoctor::instance().set(first.value(QStringLiteral("LID")).toInt(),
+                                                first.value(QStringLiteral("POZIOM")).toInt());
+    } else {
+        schedule::CurrentDoctor::instance().clear();
     }
     updateDoctorPanel();
 }
@@ -365,20 +374,17 @@ void TMainForm::takeFirstDoctor()
 void TMainForm::updateDoctorPanel()
 {
     QString name;
-    if (store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
-        doctors && m_values.hasCurrentDoctor) {
-        QSqlQueryModel *model = doctors->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QSqlRecord record = model->record(row);
-            if (record.value(QStringLiteral("LID")).toInt() == m_values.currentDoctor) {
-                name = QString(record.value(QStringLiteral("TYTULLEKARZA")).toString() + QLatin1Char(' ')
-                               + record.value(QStringLiteral("NAZWALEKARZA")).toString())
-                           .trimmed();
-                break;
-            }
-        }
-    }
+    const int lid = schedule::CurrentDoctor::instance().lid();
+    if (m_store && m_store->isOpen() && lid != 0)
+        if (const auto doctor = schedule::DoctorRepository(m_store).byLid(lid))
+            name = doctor->name;
     m_doctorPanel->setText(name.isEmpty() ? QStringLiteral("Lekarz: -") : QStringLiteral("Lekarz: ") + name);
+    m_doctorPanel->setAccessibleName(m_doctorPanel->text());
+}
+
+QString TMainForm::doctorPanelText() const
+{
+    return m_doctorPanel->text();
 }
 
 bool TMainForm::applyCommandLine()
@@ -391,30 +397,34 @@ bool TMainForm::applyCommandLine()
     bool ok = false;
     const int lid = number.trimmed().toInt(&ok);
     if (!ok) {
-        Messages::error(QStringLiteral("Niepoprawnie podany parametr \"Numer Lekarza\"\n"
+        Messages::error(QStringLiteral("Niepoprawnie podany parametr \"Numer Lekarza\"\r\n"
                                        "Zostanie ustawiony pierwszy z listy Lekarz."),
                         this);
         return true;
     }
-    store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
-    if (doctors && doctors->isOpen()) {
-        QSqlQueryModel *model = doctors->model();
-        while (model->canFetchMore())
-            model->fetchMore();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QSqlRecord record = model->record(row);
-            if (record.value(QStringLiteral("LID")).toInt() == lid) {
-                m_values.currentDoctor = lid;
-                m_values.currentLevel = record.value(QStringLiteral("POZIOM")).toInt();
-                m_values.hasCurrentDoctor = true;
-                updateDoctorPanel();
-                return true;
-            }
-        }
+    if (const auto doctor = m_store ? schedule::DoctorRepository(m_store).byLid(lid) : std::nullopt) {
+        schedule::CurrentDoctor::instance().set(doctor->lid, doctor->level);
+        return true;
     }
     // The first doctor stays current.
     Messages::error(QStringLiteral("Nie można odnaleźć IDentyfikatora Lekarza=") + number, this);
     return true;
+}
+
+void TMainForm::setDoctorForms(schedule::TLekarzeForm *doctors, schedule::TLegendaForm *legend)
+{
+    m_doctorsForm = doctors;
+    m_legendForm = legend;
+    connect(doctors, &schedule::TLekarzeForm::currentDoctorChosen, this, [this] {
+        // The start page's day list reloads here once it exists; then the appointment book.
+        QTimer::singleShot(500, this, [this] { switchToPage(Terminarz); });
+    });
+}
+
+void TMainForm::DoctorPanelClick()
+{
+    if (m_doctorsForm)
+        m_doctorsForm->openGrowing();
 }
 
 void TMainForm::FormShow()
@@ -481,7 +491,7 @@ void TMainForm::RegTimerTimer()
 void TMainForm::LekarzTimerTimer()
 {
     timer(QStringLiteral("LekarzTimer"))->stop();
-    // The current-doctor choice opens here once the doctors window exists.
+    DoctorPanelClick();
 }
 
 void TMainForm::DoActionTimerTimer()

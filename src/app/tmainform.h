@@ -18,6 +18,10 @@ class QToolButton;
 namespace vortan::store {
 class TD;
 }
+namespace vortan::schedule {
+class TLegendaForm;
+class TLekarzeForm;
+}
 
 namespace vortan::app {
 
@@ -41,6 +45,10 @@ public:
     void setCommandLine(const CommandLine &commandLine) { m_commandLine = commandLine; }
     void setWorkstationNetwork(Workstations *workstations, Refresher *refresher);
     void setSystemForm(TSystemForm *form) { m_systemForm = form; }
+    void setDoctorForms(schedule::TLekarzeForm *doctors, schedule::TLegendaForm *legend);
+    schedule::TLekarzeForm *doctorsForm() const { return m_doctorsForm; }
+    schedule::TLegendaForm *legendForm() const { return m_legendForm; }
+    QString doctorPanelText() const;
     TSystemForm *systemForm() const { return m_systemForm; }
     QString refreshPanelText() const;
 
@@ -77,6 +85,7 @@ public slots:
     void ZamknijClick() { close(); }
     void SpisTresciClick();
     void PodlaczeniUzytkownicyClick();
+    void DoctorPanelClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -102,6 +111,8 @@ private:
     Workstations *m_workstations = nullptr;
     Refresher *m_refresher = nullptr;
     TSystemForm *m_systemForm = nullptr;
+    schedule::TLekarzeForm *m_doctorsForm = nullptr;
+    schedule::TLegendaForm *m_legendForm = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;
@@ -117,7 +128,7 @@ private:
     QMenu *m_helpMenu = nullptr;
     QList<QAction *> m_serviceItems;
     QList<QAction *> m_importItems; // Trophy, KODAK, VixWin
-    QLabel *m_doctorPanel = nullptr;
+    QToolButton *m_doctorPanel = nullptr;
     QLabel *m_refreshPanel = nullptr;
     QLabel *m_databasePanel = nullptr;
     QLabel *m_clockPanel = nullptr;

@@ -52,13 +52,17 @@ IniFile fileOf(Setting setting)
     return fileOf(WorkstationSettings::definition(setting).file);
 }
 
-// Windows wrote booleans as "1"/"0"; "true"/"false" are read too.
+// Windows reads a boolean as a number, any but 0 meaning yes; "true"/"false" are read too.
 bool booleanOf(const QString &value, bool fallback)
 {
     const QString v = value.trimmed().toLower();
-    if (v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("t"))
+    bool number = false;
+    const int n = v.toInt(&number);
+    if (number)
+        return n != 0;
+    if (v == QLatin1String("true") || v == QLatin1String("t"))
         return true;
-    if (v == QLatin1String("0") || v == QLatin1String("false") || v == QLatin1String("f"))
+    if (v == QLatin1String("false") || v == QLatin1String("f"))
         return false;
     return fallback;
 }

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/tmainform.h"
 #include "app/tsystemform.h"
+#include "schedule/currentdoctor.h"
 #include "core/applog.h"
 #include "core/widgets/messages.h"
 #include "store/td.h"
@@ -186,7 +187,7 @@ void TstStartup::commandLineChoosesPageAndDoctor()
     QVERIFY(program.ready());
     TMainForm *main = program.main;
     QCOMPARE(main->currentPage(), page);
-    QCOMPARE(main->values().currentDoctor, doctor);
+    QCOMPARE(schedule::CurrentDoctor::instance().lid(), doctor);
     QCOMPARE(log.shown, messages);
 }
 

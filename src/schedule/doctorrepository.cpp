@@ -1,0 +1,182 @@
+#include "doctorrepository.h"
+
+#include "store/fieldcheck.h"
+#include "store/td.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace vortan::schedule {
+
+const QString DoctorRepository::ChangedElsewhere =
+    QStringLiteral("Dane zostały zmienione na innym stanowisku.\n"
+                   "Zmiany nie zostały zapisane - odśwież dane i spróbuj ponownie.");
+
+namespace {
+
+const QString Columns = QStringLiteral(
+    "ID, LID, NAZWALEKARZA, IMIELEKARZA, TYTULLEKARZA, OPIS, POZIOM, STAMP, "
+    "CAST(PASSWORD AS BLOB SUB_TYPE BINARY) AS PASSWORD");
+
+Doctor doctorOf(const QSqlQuery &query)
+{
+    Doctor doctor;
+    doctor.id = query.value(QStringLiteral("ID")).toInt();
+    doctor.lid = query.value(QStringLiteral("LID")).toInt();
+    doctor.name = query.value(QStringLiteral("NAZWALEKARZA")).toString();
+    doctor.firstName = query.value(QStringLiteral("IMIELEKARZA")).toString();
+    doctor.title = query.value(QStringLiteral("TYTULLEKARZA")).toString();
+    doctor.licence = query.value(QStringLiteral("OPIS")).toString();
+    doctor.level = query.value(QStringLiteral("POZIOM")).toInt();
+    doctor.password = query.value(QStringLiteral("PASSWORD")).toByteArray();
+    doctor.stamp = query.value(QStringLiteral("STAMP"));
+    return doctor;
+}
+
+QVariantMap textColumnsOf(const Doctor &doctor)
+{
+    return {{QStringLiteral("NAZWALEKARZA"), doctor.name},
+            {QStringLiteral("IMIELEKARZA"), doctor.firstName},
+            {QStringLiteral("TYTULLEKARZA"), doctor.title},
+            {QStringLiteral("OPIS"), doctor.licence}};
+}
+
+int greatest(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    return query.exec(sql) && query.next() ? query.value(0).toInt() : 0;
+}
+
+} // namespace
+
+DoctorRepository::DoctorRepository(store::TD *store) : m_store(store) {}
+
+QList<Doctor> DoctorRepository::all(QString *error) const
+{
+    QList<Doctor> doctors;
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select ") + Columns + QStringLiteral(" from LEKARZE order by ID"))) {
+        if (error)
+            *error = query.lastError().text();
+        return doctors;
+    }
+    while (query.next())
+        doctors << doctorOf(query);
+    return doctors;
+}
+
+std::optional<Doctor> DoctorRepository::byLid(int lid) const
+{
+    QSqlQuery query(m_store->database());
+    query.prepare(QStringLiteral("select ") + Columns + QStringLiteral(" from LEKARZE where LID = ?"));
+    query.addBindValue(lid);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return doctorOf(query);
+}
+
+int DoctorRepository::count() const
+{
+    return greatest(m_store->database(), QStringLiteral("select count(*) from LEKARZE"));
+}
+
+int DoctorRepository::nextLid() const
+{
+    const QSqlDatabase db = m_store->database();
+    const int used = std::max({greatest(db, QStringLiteral("select max(LID) from LEKARZE")),
+                               greatest(db, QStringLiteral("select max(LEKARZ) from TERMINY")),
+                               greatest(db, QStringLiteral("select max(LEKARZ) from WIZYTY"))});
+    return std::max(used, 0) + 1;
+}
+
+std::optional<Doctor> DoctorRepository::insert(Doctor doctor, QString *error)
+{
+    QVariantMap row = textColumnsOf(doctor);
+    if (const QString problem = store::FieldCheck::problem(QStringLiteral("LEKARZE"), row); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        row.insert(QStringLiteral("LID"), nextLid() + attempt);
+        row.insert(QStringLiteral("POZIOM"), doctor.level);
+        m_store->Stamp(QStringLiteral("LEKARZE"), row);
+        const int id = m_store->InsertWithNextId(QStringLiteral("LEKARZE"), QStringLiteral("ID"), row, error);
+        if (id > 0)
+            return byLid(row.value(QStringLiteral("LID")).toInt());
+        if (error && !error->contains(QLatin1String("UQ_LEKARZE_LID")))
+            return std::nullopt; // a number taken by another workstation meanwhile: take the next
+    }
+    return std::nullopt;
+}
+
+bool DoctorRepository::update(const Doctor &doctor, QString *error)
+{
+    QVariantMap row = textColumnsOf(doctor);
+    if (const QString problem = store::FieldCheck::problem(QStringLiteral("LEKARZE"), row); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+    row.insert(QStringLiteral("POZIOM"), doctor.level);
+    m_store->Stamp(QStringLiteral("LEKARZE"), row);
+    QStringList assignments;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        assignments << it.key() + QStringLiteral(" = ?");
+    QSqlQuery query(m_store->database());
+    const bool unstamped = doctor.stamp.isNull();
+    query.prepare(QStringLiteral("update LEKARZE set ") + assignments.join(QStringLiteral(", "))
+                  + QStringLiteral(" where ID = ?") + (unstamped ? QStringLiteral(" and STAMP is null") : QStringLiteral(" and STAMP = ?")));
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        query.addBindValue(it.value());
+    query.addBindValue(doctor.id);
+    if (!unstamped)
+        query.addBindValue(doctor.stamp.toDateTime());
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    if (query.numRowsAffected() != 1) {
+        if (error)
+            *error = ChangedElsewhere;
+        return false;
+    }
+    return true;
+}
+
+bool DoctorRepository::setPassword(const Doctor &doctor, const QByteArray &scrambled, QString *error)
+{
+    QVariantMap stamp;
+    m_store->Stamp(QStringLiteral("LEKARZE"), stamp);
+    QSqlQuery query(m_store->database());
+    query.prepare(QStringLiteral("update LEKARZE set PASSWORD = CAST(? AS BLOB SUB_TYPE BINARY), STAMP = ?, PSTAMP = ? "
+                                 "where ID = ?"));
+    query.addBindValue(scrambled.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(scrambled));
+    query.addBindValue(stamp.value(QStringLiteral("STAMP")));
+    query.addBindValue(stamp.value(QStringLiteral("PSTAMP")));
+    query.addBindValue(doctor.id);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool DoctorRepository::remove(const Doctor &doctor, QString *error)
+{
+    QSqlQuery query(m_store->database());
+    query.prepare(QStringLiteral("delete from LEKARZE where ID = ?"));
+    query.addBindValue(doctor.id);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace vortan::schedule

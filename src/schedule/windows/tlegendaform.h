@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+namespace vortan::store {
+class TD;
+}
+
+class QVBoxLayout;
+
+namespace vortan::schedule {
+
+// "Oznaczenia Lekarzy": every doctor in his appointment-book colours, on top of the main window
+// while the book shows occupancy.
+class TLegendaForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TLegendaForm(store::TD *store, QWidget *parent = nullptr);
+
+    // Re-reads colors.dat and the doctors, ordered by name.
+    void reload();
+    // The rows as shown: text and colours, for checks.
+    QStringList lines() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    store::TD *m_store;
+    QVBoxLayout *m_rows;
+};
+
+} // namespace vortan::schedule

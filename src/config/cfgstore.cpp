@@ -111,7 +111,7 @@ CfgStore::WriteResult CfgStore::write(const QVariantMap &changes, const QVariant
     const bool unstamped = stampWhenRead.isNull();
     const bool prepared = update.prepare(QStringLiteral("update Cfg set ") + assignments.join(QStringLiteral(", "))
                                          + (unstamped ? QStringLiteral(" where ID = 1 and STAMP is null")
-                                                      : QStringLiteral(" where ID = 1 and STAMP = ?")));
+                                                      : QString(QStringLiteral(" where ID = 1 and ") + store::SqlNames::StampUnchanged)));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         update.addBindValue(it.value());
     if (!unstamped)

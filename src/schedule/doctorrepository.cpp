@@ -1,6 +1,7 @@
 #include "doctorrepository.h"
 
 #include "store/fieldcheck.h"
+#include "store/sqlnames.h"
 #include "store/td.h"
 
 #include <QSqlError>
@@ -128,7 +129,7 @@ bool DoctorRepository::update(const Doctor &doctor, QString *error)
     QSqlQuery query(m_store->database());
     const bool unstamped = doctor.stamp.isNull();
     query.prepare(QStringLiteral("update LEKARZE set ") + assignments.join(QStringLiteral(", "))
-                  + QStringLiteral(" where ID = ?") + (unstamped ? QStringLiteral(" and STAMP is null") : QStringLiteral(" and STAMP = ?")));
+                  + QStringLiteral(" where ID = ?") + (unstamped ? QStringLiteral(" and STAMP is null") : QString(QStringLiteral(" and ") + store::SqlNames::StampUnchanged)));
     for (auto it = row.cbegin(); it != row.cend(); ++it)
         query.addBindValue(it.value());
     query.addBindValue(doctor.id);

@@ -8,6 +8,10 @@ namespace vortan::store {
 // anything else, so no typed text can ever become part of a statement.
 namespace SqlNames {
 bool isIdentifier(const QString &name);
+
+// "The row still carries the stamp it had when read", for one bound TIMESTAMP. Compared to the
+// millisecond, as far as the program reads a stamp back.
+inline const QString StampUnchanged = QStringLiteral("ABS(DATEDIFF(MILLISECOND FROM STAMP TO CAST(? AS TIMESTAMP))) < 1");
 }
 
 } // namespace vortan::store

@@ -247,7 +247,7 @@ void TestDemoSeeder::patientsAndDoctorsAreValid()
         QVERIFY2(query.value(7).toString().size() == 11, qPrintable(row));
         levels << query.value(5).toInt();
     }
-    QCOMPARE(levels, (QList<int>{0, 1, 1, 1}));
+    QCOMPARE(levels, (QList<int>{1, 2, 2, 2}));
 }
 
 void TestDemoSeeder::appointmentBook_data()
@@ -377,7 +377,7 @@ void TestDemoSeeder::continuesAfterExistingRows()
     QList<QList<int>> doctors;
     while (query.next())
         doctors << QList<int>{query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()};
-    QCOMPARE(doctors, (QList<QList<int>>{{8, 8, 1}, {9, 9, 1}}));
+    QCOMPARE(doctors, (QList<QList<int>>{{8, 8, 2}, {9, 9, 2}}));
 
     QVERIFY(query.exec(u"select min(ID), count(*), min(LEKARZ), min(PACJENT) from TERMINY "
                        "where ID <> 100 and PACJENT <> 0"_s));

@@ -469,7 +469,7 @@ private:
                 randomDate(random, QDate(thisYear - 68, 1, 1), QDate(thisYear - 27, 12, 31));
             const int years = qBound(1, age(birth, m_options.today) - 25, 45);
             const int id = m_doctorBase + i;
-            const int level = (i == 1 && m_doctorsWereEmpty) ? 0 : 1;
+            const int level = (i == 1 && m_doctorsWereEmpty) ? 1 : 2; // an administrator, then doctors
             const QString licence = QString::number(random.between(1000000, 9999999));
             const QString number = pesels.draw(random, birth, person.male);
 

@@ -5,6 +5,7 @@
 
 #include "core/widgets/messages.h"
 #include "core/widgets/tworkform.h"
+#include "patients/windows/patientspage.h"
 #include "schedule/windows/tlegendaform.h"
 #include "schedule/windows/tlekarzeform.h"
 #include "store/td.h"
@@ -66,6 +67,8 @@ bool Startup::launch()
     startWorkstationNetwork();
     m_main->setSystemForm(new TSystemForm(m_store.get(), m_workstations.get(), m_main));
     m_main->setDoctorForms(doctors, new schedule::TLegendaForm(m_store.get(), m_main));
+    m_main->setPatientsPage(new patients::PatientsPage(m_store.get(), m_main->timer(QStringLiteral("SearchTimer")),
+                                                       m_main->timer(QStringLiteral("FilterTimer"))));
 
     m_splash->appendLine(QStringLiteral("uruchamianie programu..."));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Startup::shutdown);

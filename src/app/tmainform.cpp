@@ -11,6 +11,7 @@
 #include "core/programfolder.h"
 #include "core/workstationsettings.h"
 #include "core/widgets/messages.h"
+#include "patients/windows/patientspage.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/doctorrepository.h"
 #include "schedule/windows/tlegendaform.h"
@@ -314,7 +315,10 @@ void TMainForm::switchToPage(Page page)
     case Start:
         break;
     case Pacjenci:
-        timer(QStringLiteral("SearchTimer"))->start();
+        if (m_patientsPage)
+            m_patientsPage->activate();
+        else
+            timer(QStringLiteral("SearchTimer"))->start();
         break;
     case Terminarz:
     case Oswiadczenia:
@@ -421,6 +425,21 @@ void TMainForm::setDoctorForms(schedule::TLekarzeForm *doctors, schedule::TLegen
     });
 }
 
+void TMainForm::setPatientsPage(patients::PatientsPage *page)
+{
+    m_patientsPage = page;
+    QWidget *holder = m_pages->widget(Pacjenci);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(page);
+    m_toolBars[Pacjenci]->addActions(page->toolBarActions());
+    connect(page, &patients::PatientsPage::captionChanged, this, &QWidget::setWindowTitle);
+    connect(page, &patients::PatientsPage::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->TRefresh(prefix);
+    });
+}
+
 void TMainForm::DoctorPanelClick()
 {
     if (m_doctorsForm)
@@ -437,6 +456,10 @@ void TMainForm::FormShow()
     m_importItems[0]->setVisible(mode == QLatin1String("1"));
     m_importItems[1]->setVisible(mode == QLatin1String("5"));
     m_importItems[2]->setVisible(mode == QLatin1String("2"));
+    if (m_patientsPage) {
+        m_patientsPage->setImagingMode(mode);
+        m_patientsPage->setAttachmentsFolder(m_values.attachmentsFolder);
+    }
     // Tooth geometry, the appointment book's state and the reminder calendar load with their pages.
     setWindowTitle(Caption);
     switchToPage(Start);

@@ -18,6 +18,9 @@ class QToolButton;
 namespace vortan::store {
 class TD;
 }
+namespace vortan::patients {
+class PatientsPage;
+}
 namespace vortan::schedule {
 class TLegendaForm;
 class TLekarzeForm;
@@ -49,6 +52,8 @@ public:
     schedule::TLekarzeForm *doctorsForm() const { return m_doctorsForm; }
     schedule::TLegendaForm *legendForm() const { return m_legendForm; }
     QString doctorPanelText() const;
+    void setPatientsPage(patients::PatientsPage *page);
+    patients::PatientsPage *patientsPage() const { return m_patientsPage; }
     TSystemForm *systemForm() const { return m_systemForm; }
     QString refreshPanelText() const;
 
@@ -113,6 +118,7 @@ private:
     TSystemForm *m_systemForm = nullptr;
     schedule::TLekarzeForm *m_doctorsForm = nullptr;
     schedule::TLegendaForm *m_legendForm = nullptr;
+    patients::PatientsPage *m_patientsPage = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;

@@ -30,6 +30,8 @@ bool Dataset::open(const QSqlDatabase &db)
     }
     for (auto it = m_parameters.cbegin(); it != m_parameters.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    for (const QVariant &value : m_positional)
+        query.addBindValue(value);
     if (!query.exec()) {
         m_lastError = query.lastError().text();
         close();

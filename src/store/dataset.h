@@ -23,11 +23,22 @@ public:
     Kind kind() const { return m_kind; }
     QString sql() const { return m_sql; }
     // Later owners of a dataset give it its statement; it takes effect at the next open.
-    void setSql(const QString &sql) { m_sql = sql; }
+    void setSql(const QString &sql)
+    {
+        m_sql = sql;
+        m_positional.clear();
+    }
     // The table a table dataset is over (empty for a query).
     QString tableName() const { return m_table; }
 
     void setParameters(const QVariantMap &parameters) { m_parameters = parameters; }
+    // A statement with positional "?" parameters (filters built from typed text), from now on.
+    void setStatement(const QString &sql, const QVariantList &values)
+    {
+        m_sql = sql;
+        m_parameters.clear();
+        m_positional = values;
+    }
     QVariantMap parameters() const { return m_parameters; }
 
     bool open(const QSqlDatabase &db);
@@ -49,6 +60,7 @@ private:
     QString m_sql;
     QString m_table;
     QVariantMap m_parameters;
+    QVariantList m_positional;
     QSqlDatabase m_db;
     QSqlQueryModel m_model;
     bool m_open = false;

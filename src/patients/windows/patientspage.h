@@ -1,0 +1,115 @@
+#pragma once
+
+#include "patients/patientlistquery.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+
+namespace vortan::store {
+class Dataset;
+class TD;
+}
+
+namespace vortan::patients {
+
+class TKeybForm;
+class TSearchForm;
+
+// The PACJENCI page: the register's list narrowed by the beginnings of the surname and first name,
+// sorted by a click on a column title, the preview of the selected patient behind a cover while
+// the selection settles, and the register's actions.
+class PatientsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    PatientsPage(store::TD *store, QTimer *searchTimer, QTimer *filterTimer, QWidget *parent = nullptr);
+
+    QList<QAction *> toolBarActions() const { return m_actions; }
+    QAction *action(const QString &caption) const; // by caption without blanks around it
+
+    // Imaging mode 2 keeps the case typed in the two search fields; every other mode capitals.
+    void setImagingMode(const QString &mode);
+    void setAttachmentsFolder(const QString &folder) { m_attachmentsFolder = folder; }
+    // The page has come to the front: the selection step runs, the list gets the focus.
+    void activate();
+    // Moves the list to the patient, resetting a filter that hides him; the selection step follows.
+    bool selectPatient(int id);
+
+    QTableView *list() const { return m_list; }
+    QLineEdit *surnameFilter() const { return m_surname; }
+    QLineEdit *firstNameFilter() const { return m_firstName; }
+    bool coverShown() const;
+    bool searching() const { return m_searching; }
+    int shownPatient() const { return m_lastShown; }
+    QString previewText(const QString &label) const; // the preview field under a label
+    bool noStatementShown() const;
+    const SortState &sortState() const { return m_sort; }
+
+signals:
+    void captionChanged(const QString &caption);
+    void openCardRequested(int patientId); // 0: a new patient
+    void interviewRequested(int patientId);
+    void statementRequested(int patientId);
+    void refreshRequested(const QString &prefix);
+
+public slots:
+    void PacjenciIDChange();
+    void SearchTimerTimer();
+    void FilterTimerTimer();
+    void SetPacjent(SortKey key);
+    void PacjentAddBtnClick();
+    void PacjentEditBtnClick();
+    void PacjentDelBtnClick();
+    void WyszukajClick();
+    void EmailClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildFilterRow();
+    QWidget *buildPreview();
+    void createActions();
+    bool openList(const PatientListQuery &query);
+    int listId() const;
+    void showPatient(int id);
+    void layoutColumns();
+    void applySearch(const SearchCriteria &criteria);
+    void cancelSearch();
+    void setPatientButtons(bool enabled);
+
+    store::TD *m_store;
+    QTimer *m_searchTimer;
+    QTimer *m_filterTimer;
+    SortState m_sort;
+    bool m_searching = false;
+    int m_lastShown = 0;
+    int m_rowId = 0;
+    QString m_attachmentsFolder;
+    bool m_keepCase = false;
+
+    QLineEdit *m_surname = nullptr;
+    QLineEdit *m_firstName = nullptr;
+    QTableView *m_list = nullptr;
+    QStackedWidget *m_previewStack = nullptr;
+    QHash<QString, QLineEdit *> m_fields;
+    QCheckBox *m_insured = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    QLabel *m_photo = nullptr;
+    QLabel *m_noStatement = nullptr;
+    QList<QAction *> m_actions;
+    QPointer<TKeybForm> m_keyboard;
+    QPointer<TSearchForm> m_searchForm;
+};
+
+} // namespace vortan::patients

@@ -3,6 +3,7 @@
 //
 //   build/bin/vortan-bench [--patients N] [--runs N]
 #include "demoseeder.h"
+#include "patientsbench.h"
 
 #include "app/startup.h"
 #include "app/tmainform.h"
@@ -115,5 +116,6 @@ int main(int argc, char *argv[])
         return 1;
     measure("empty database", empty.path(), runs);
     measure("seeded database", seeded.path(), runs);
+    measurePatientRegister(seeded.path(), runs);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "fakestoreui.h"
+#include "sqltest.h"
 #include "testfolder.h"
 
 #include "core/win1250.h"
@@ -21,19 +22,6 @@ using Entry = ColorTable::Entry;
 
 namespace {
 
-QVariant scalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    if (!query.exec(sql) || !query.next())
-        return {};
-    return query.value(0);
-}
-
-void exec(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    QVERIFY2(query.exec(sql), qPrintable(sql));
-}
 
 QByteArray entryBytes(qint32 lid, quint32 background, quint32 text)
 {

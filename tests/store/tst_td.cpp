@@ -1,4 +1,5 @@
 #include "fakestoreui.h"
+#include "sqltest.h"
 #include "testfolder.h"
 
 #include "core/inifile.h"
@@ -21,19 +22,6 @@ IniFile ini()
     return IniFile::inFolder(QString::fromUtf8(qgetenv("VORTAN_HOME")), QStringLiteral("VORTAN.INI"));
 }
 
-QVariant scalar(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    if (!query.exec(sql) || !query.next())
-        return {};
-    return query.value(0);
-}
-
-void exec(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    QVERIFY2(query.exec(sql), qPrintable(sql));
-}
 
 } // namespace
 

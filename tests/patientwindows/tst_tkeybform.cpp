@@ -51,6 +51,7 @@ void TstTKeybForm::buttonsEditTheTargetAsTyping_data()
     QTest::newRow("last character removed, not the one before the caret")
         << QStringLiteral("NOWAK") << 1 << QStringLiteral("<") << QStringLiteral("NOWA");
     QTest::newRow("removing from an empty field") << QString() << 0 << QStringLiteral("<<") << QString();
+    QTest::newRow("whole field cleared") << QStringLiteral("NOWAK") << 3 << QStringLiteral("#") << QString();
     QTest::newRow("whole field cleared, then typed again")
         << QStringLiteral("ŻUREK") << 2 << QStringLiteral("#Ś") << QStringLiteral("Ś");
 }

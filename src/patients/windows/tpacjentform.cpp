@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/widgets/busycursor.h"
+#include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
 #include "store/schema.h"
 #include "store/td.h"
@@ -100,15 +101,6 @@ int columnWidth(const QString &column)
     return match.hasMatch() ? match.captured(1).toInt() : 32767;
 }
 
-QLineEdit *labelledField(QFormLayout *form, const QString &label, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    auto *caption = new QLabel(label, parent);
-    caption->setBuddy(field);
-    field->setAccessibleName(label);
-    form->addRow(caption, field);
-    return field;
-}
 
 } // namespace
 
@@ -134,8 +126,8 @@ TPacjentForm::TPacjentForm(store::TD *store, QWidget *parent)
 
     auto *search = new QGroupBox(QStringLiteral("Wyszukaj Pacjenta"), this);
     auto *searchForm = new QFormLayout(search);
-    m_searchSurname = labelledField(searchForm, QStringLiteral("Nazwisko"), search);
-    m_searchFirstName = labelledField(searchForm, QStringLiteral("Imię"), search);
+    m_searchSurname = addLabelledField(searchForm, QStringLiteral("Nazwisko"), search);
+    m_searchFirstName = addLabelledField(searchForm, QStringLiteral("Imię"), search);
     connect(m_searchSurname, &QLineEdit::textChanged, this,
             [this](const QString &text) { goToFirstStartingWith(Surname, text); });
     connect(m_searchFirstName, &QLineEdit::textChanged, this,
@@ -143,9 +135,9 @@ TPacjentForm::TPacjentForm(store::TD *store, QWidget *parent)
 
     auto *added = new QGroupBox(QStringLiteral("Nowy Pacjent"), this);
     auto *addedForm = new QFormLayout(added);
-    m_surname = labelledField(addedForm, QStringLiteral("Nazwisko"), added);
-    m_firstName = labelledField(addedForm, QStringLiteral("Imię"), added);
-    m_birthDate = labelledField(addedForm, QStringLiteral("Data urodzenia"), added);
+    m_surname = addLabelledField(addedForm, QStringLiteral("Nazwisko"), added);
+    m_firstName = addLabelledField(addedForm, QStringLiteral("Imię"), added);
+    m_birthDate = addLabelledField(addedForm, QStringLiteral("Data urodzenia"), added);
     m_surname->setMaxLength(columnWidth(Surname));
     m_firstName->setMaxLength(columnWidth(FirstName));
     for (QLineEdit *field : {m_surname, m_firstName})

@@ -1,5 +1,7 @@
 #include "tsearchform.h"
 
+#include "core/widgets/formfields.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -28,15 +30,6 @@ const QList<std::pair<QString, PatientNumberSystem>> &systems()
     return list;
 }
 
-QLineEdit *labelledField(QFormLayout *form, const QString &label, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    auto *caption = new QLabel(label, parent);
-    caption->setBuddy(field);
-    field->setAccessibleName(label);
-    form->addRow(caption, field);
-    return field;
-}
 
 bool isEnter(const QEvent *event)
 {
@@ -56,14 +49,14 @@ TSearchForm::TSearchForm(QWidget *parent) : QDialog(parent)
     setModal(false);
 
     auto *form = new QFormLayout;
-    m_surname = labelledField(form, QStringLiteral("Nazwisko"), this);
-    m_firstName = labelledField(form, QStringLiteral("Imię"), this);
-    m_address = labelledField(form, QStringLiteral("Adres"), this);
-    m_town = labelledField(form, QStringLiteral("Miasto"), this);
-    m_telephone = labelledField(form, QStringLiteral("Telefon"), this);
-    m_email = labelledField(form, QStringLiteral("Adres e-mail"), this);
-    m_pesel = labelledField(form, QStringLiteral("PESEL"), this);
-    m_nip = labelledField(form, QStringLiteral("NIP"), this);
+    m_surname = addLabelledField(form, QStringLiteral("Nazwisko"), this);
+    m_firstName = addLabelledField(form, QStringLiteral("Imię"), this);
+    m_address = addLabelledField(form, QStringLiteral("Adres"), this);
+    m_town = addLabelledField(form, QStringLiteral("Miasto"), this);
+    m_telephone = addLabelledField(form, QStringLiteral("Telefon"), this);
+    m_email = addLabelledField(form, QStringLiteral("Adres e-mail"), this);
+    m_pesel = addLabelledField(form, QStringLiteral("PESEL"), this);
+    m_nip = addLabelledField(form, QStringLiteral("NIP"), this);
 
     const QString numberLabel = QStringLiteral("Numer Pacjenta zapisany z Systemu:");
     m_system = new QComboBox(this);

@@ -2,6 +2,7 @@
 
 #include "windowscolor.h"
 
+#include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/passwordscrambler.h"
@@ -28,14 +29,6 @@ namespace {
 const QString ListTitle = QStringLiteral("Lista Lekarzy");
 const QString NoRights = QStringLiteral("Brak uprawnień do tej operacji.");
 
-QLineEdit *labelledField(QFormLayout *form, const QString &label, QWidget *parent, int maxLength)
-{
-    auto *field = new QLineEdit(parent);
-    field->setMaxLength(maxLength);
-    form->addRow(label, field);
-    field->setAccessibleName(QString(label).remove(QLatin1Char(':')));
-    return field;
-}
 
 } // namespace
 
@@ -96,8 +89,8 @@ QWidget *TLekarzeForm::buildEditPanel()
     m_editPanel = new QGroupBox(QStringLiteral("Dane Lekarza"), this);
     m_editPanel->setObjectName(QStringLiteral("EditPanel"));
     auto *form = new QFormLayout(m_editPanel);
-    m_name = labelledField(form, QStringLiteral("Nazwisko i imię Lekarza:"), m_editPanel, 40);
-    m_firstName = labelledField(form, QStringLiteral("Imię:"), m_editPanel, 20);
+    m_name = addLabelledField(form, QStringLiteral("Nazwisko i imię Lekarza:"), m_editPanel, 40);
+    m_firstName = addLabelledField(form, QStringLiteral("Imię:"), m_editPanel, 20);
     m_title = new QComboBox(m_editPanel);
     m_title->setEditable(true);
     m_title->addItems({QStringLiteral("lek. stom."), QStringLiteral("lek. med."), QStringLiteral("dr n. med."),
@@ -105,7 +98,7 @@ QWidget *TLekarzeForm::buildEditPanel()
     m_title->lineEdit()->setMaxLength(15);
     m_title->setAccessibleName(QStringLiteral("Tytuł"));
     form->addRow(QStringLiteral("Tytuł:"), m_title);
-    m_licence = labelledField(form, QStringLiteral("Prawo wykonywania zawodu:"), m_editPanel, 80);
+    m_licence = addLabelledField(form, QStringLiteral("Prawo wykonywania zawodu:"), m_editPanel, 80);
     m_level = new QComboBox(m_editPanel);
     m_level->addItems({QString(), QStringLiteral("Administrator"), QStringLiteral("Lekarz"), QStringLiteral("Personel")});
     m_level->setAccessibleName(QStringLiteral("Poziom"));
@@ -147,9 +140,9 @@ QWidget *TLekarzeForm::buildPasswordPanel()
     m_passwordPanel = new QGroupBox(QStringLiteral("Hasło"), this);
     m_passwordPanel->setObjectName(QStringLiteral("PasswordPanel"));
     auto *form = new QFormLayout(m_passwordPanel);
-    m_oldPassword = labelledField(form, QStringLiteral("Stare hasło:"), m_passwordPanel, PasswordScrambler::MaxLength);
-    m_newPassword = labelledField(form, QStringLiteral("Nowe hasło:"), m_passwordPanel, PasswordScrambler::MaxLength);
-    m_repeatPassword = labelledField(form, QStringLiteral("Powtórnie Nowe hasło:"), m_passwordPanel,
+    m_oldPassword = addLabelledField(form, QStringLiteral("Stare hasło:"), m_passwordPanel, PasswordScrambler::MaxLength);
+    m_newPassword = addLabelledField(form, QStringLiteral("Nowe hasło:"), m_passwordPanel, PasswordScrambler::MaxLength);
+    m_repeatPassword = addLabelledField(form, QStringLiteral("Powtórnie Nowe hasło:"), m_passwordPanel,
                                      PasswordScrambler::MaxLength);
     for (QLineEdit *field : {m_oldPassword, m_newPassword, m_repeatPassword})
         field->setEchoMode(QLineEdit::Password);

@@ -5,6 +5,7 @@
 
 #include "core/widgets/messages.h"
 #include "core/widgets/tworkform.h"
+#include "chart/windows/tkartaform.h"
 #include "patients/windows/patientspage.h"
 #include "schedule/windows/tlegendaform.h"
 #include "schedule/windows/tlekarzeform.h"
@@ -57,6 +58,7 @@ bool Startup::launch()
     }
     m_main->setStore(m_store.get());
     auto *doctors = new schedule::TLekarzeForm(m_store.get(), m_main);
+    m_main->setCardForm(new chart::TKartaForm(m_store.get(), m_main));
     m_splash->appendLine(QStringLiteral("Podłączona baza danych:"));
     m_splash->appendLine(m_store->databaseString());
     QCoreApplication::processEvents();

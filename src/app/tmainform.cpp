@@ -11,6 +11,7 @@
 #include "core/programfolder.h"
 #include "core/workstationsettings.h"
 #include "core/widgets/messages.h"
+#include "chart/windows/tkartaform.h"
 #include "patients/windows/patientspage.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/doctorrepository.h"
@@ -438,6 +439,39 @@ void TMainForm::setPatientsPage(patients::PatientsPage *page)
         if (m_refresher)
             m_refresher->TRefresh(prefix);
     });
+    connect(page, &patients::PatientsPage::openCardRequested, this, &TMainForm::openCard);
+}
+
+void TMainForm::openCard(int patientId)
+{
+    if (!m_cardForm || !m_cardForm->openPatient(patientId))
+        return;
+    int saved = 0;
+    const auto savedConnection = connect(m_cardForm, &chart::TKartaForm::patientSaved, this, [&saved](int id) { saved = id; });
+    const auto refreshConnection = connect(m_cardForm, &chart::TKartaForm::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->TRefresh(prefix);
+    });
+    m_cardForm->setKeepCase(m_values.imagingMode == QLatin1String("2"));
+    m_cardForm->exec();
+    disconnect(savedConnection);
+    disconnect(refreshConnection);
+    if (m_patientsPage) {
+        const int patient = saved ? saved : patientId;
+        if (patient)
+            m_patientsPage->selectPatient(patient);
+        timer(QStringLiteral("SearchTimer"))->start();
+    }
+    switch (m_cardForm->returnTarget()) {
+    case chart::TKartaForm::ReturnTarget::Schedule:
+        switchToPage(Terminarz);
+        break;
+    case chart::TKartaForm::ReturnTarget::Visits:
+        switchToPage(Wizyty);
+        break;
+    case chart::TKartaForm::ReturnTarget::None:
+        break;
+    }
 }
 
 void TMainForm::DoctorPanelClick()

@@ -21,6 +21,9 @@ class TD;
 namespace vortan::patients {
 class PatientsPage;
 }
+namespace vortan::chart {
+class TKartaForm;
+}
 namespace vortan::schedule {
 class TLegendaForm;
 class TLekarzeForm;
@@ -54,6 +57,10 @@ public:
     QString doctorPanelText() const;
     void setPatientsPage(patients::PatientsPage *page);
     patients::PatientsPage *patientsPage() const { return m_patientsPage; }
+    void setCardForm(chart::TKartaForm *card) { m_cardForm = card; }
+    chart::TKartaForm *cardForm() const { return m_cardForm; }
+    // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
+    void openCard(int patientId);
     TSystemForm *systemForm() const { return m_systemForm; }
     QString refreshPanelText() const;
 
@@ -119,6 +126,7 @@ private:
     schedule::TLekarzeForm *m_doctorsForm = nullptr;
     schedule::TLegendaForm *m_legendForm = nullptr;
     patients::PatientsPage *m_patientsPage = nullptr;
+    chart::TKartaForm *m_cardForm = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;

@@ -1,0 +1,270 @@
+#include "tkartaform.h"
+
+#include "personaldatabox.h"
+#include "tuwagiform.h"
+
+#include "chart/cardstore.h"
+#include "chart/personalrules.h"
+#include "core/widgets/busycursor.h"
+#include "core/widgets/messages.h"
+#include "patients/patientregister.h"
+#include "store/td.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace vortan::chart {
+
+namespace {
+
+const QString NewPatientCover = QStringLiteral(
+    "Dla nowego Pacjenta po wispaniu danych teleadresowych należy zamknąć Kartę Pacjenta");
+
+} // namespace
+
+TKartaForm::TKartaForm(store::TD *store, QWidget *parent)
+    : QDialog(parent), m_store(store), m_personal(new PersonalDataBox(this))
+{
+    setObjectName(QStringLiteral("TKartaForm"));
+    setWindowTitle(QStringLiteral("Karta Pacjenta - VORTAN DEMO"));
+    setMinimumSize(800, 580);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setAccessibleName(QStringLiteral("Karta Pacjenta"));
+    connect(m_toolBar->addAction(QStringLiteral("Zapisz")), &QAction::triggered, this, &TKartaForm::ZapiszClick);
+    // The visit history, the card printout and the statements plug in here.
+    m_toolBar->addAction(QStringLiteral("Historia Pacjenta"));
+    m_toolBar->addAction(QStringLiteral("Drukuj"));
+    connect(m_toolBar->addAction(QStringLiteral("Wizyty")), &QAction::triggered, this, &TKartaForm::WizytyClick);
+    connect(m_toolBar->addAction(QStringLiteral("Terminarz")), &QAction::triggered, this, &TKartaForm::TerminarzClick);
+    m_toolBar->addAction(QStringLiteral("Oświadczenie"));
+    connect(m_toolBar->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this, &TKartaForm::ZamknijClick);
+
+    m_modif = new QCheckBox(this);
+    m_modif->setEnabled(false);
+    m_modif->setAccessibleName(QStringLiteral("Zmiany"));
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("KP"));
+    for (const char *page : {"Wywiad Ogólny", "Wywiad Szczegółowy", "Wywiad Endodontyczny", "Diagram zębów",
+                             "Wywiad Periodontologiczny"})
+        m_pages->addTab(new QWidget(m_pages), QString::fromUtf8(page));
+    m_pageCover = new QStackedWidget(this);
+    auto *cover = new QLabel(NewPatientCover, m_pageCover);
+    cover->setAlignment(Qt::AlignCenter);
+    cover->setWordWrap(true);
+    m_pageCover->addWidget(m_pages);
+    m_pageCover->addWidget(cover);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_toolBar, 1);
+    top->addWidget(m_modif);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_personal);
+    layout->addWidget(m_pageCover, 1);
+
+    connect(m_personal, &PersonalDataBox::modified, this, [this] { setModified(true); });
+    connect(m_personal, &PersonalDataBox::photoClicked, this, &TKartaForm::PacjentZdjecieClick);
+    connect(m_personal, &PersonalDataBox::notesRequested, this, &TKartaForm::UwagiClick);
+    m_warningTimer.setSingleShot(true);
+    m_warningTimer.setInterval(200);
+    connect(&m_warningTimer, &QTimer::timeout, this, &TKartaForm::WarningTimerTimer);
+}
+
+QAction *TKartaForm::action(const QString &caption) const
+{
+    for (QAction *action : m_toolBar->actions())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+void TKartaForm::setKeepCase(bool keep)
+{
+    m_personal->setKeepCase(keep);
+}
+
+bool TKartaForm::isModified() const
+{
+    return m_modif->isChecked();
+}
+
+bool TKartaForm::pagesCovered() const
+{
+    return m_pageCover->currentIndex() == 1;
+}
+
+void TKartaForm::setModified(bool modified)
+{
+    m_modif->setChecked(modified);
+    action(QStringLiteral("Zapisz"))->setEnabled(modified);
+}
+
+bool TKartaForm::openPatient(int patientId)
+{
+    CardStore cards(m_store);
+    if (patientId == 0) {
+        m_data = cards.newCard();
+    } else {
+        QString error;
+        const std::optional<CardData> loaded = cards.load(patientId, &error);
+        if (!loaded) {
+            Messages::error(error, this);
+            return false;
+        }
+        m_data = *loaded;
+    }
+    m_returnTarget = ReturnTarget::None;
+    m_closing = false;
+    m_personal->load(m_data, QImage()); // the photograph's reader plugs in here
+    m_pages->setCurrentIndex(0);
+    m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
+    setModified(false);
+    if (!m_data.isNew()) {
+        m_personal->PrzeliczPESEL();
+        m_warningTimer.start();
+    }
+    m_personal->field(QStringLiteral("Nazwisko"))->setFocus();
+    return true;
+}
+
+void TKartaForm::WarningTimerTimer()
+{
+    m_warningTimer.stop();
+    const QString warning = importantNoteWarning(m_data.patient.value(QStringLiteral("PODPIS")).toString());
+    if (!warning.isEmpty())
+        Messages::warning(warning, this);
+}
+
+bool TKartaForm::ZapiszClick()
+{
+    CardData edited = m_data;
+    m_personal->store(edited);
+    const QString missing = patients::PatientRegister::validateBasicData(
+        edited.patient.value(QStringLiteral("NAZWISKO")).toString(), edited.patient.value(QStringLiteral("IMIE")).toString(),
+        edited.patient.value(QStringLiteral("URODZONY")).toDate());
+    if (!missing.isEmpty()) {
+        Messages::warning(missing, this);
+        return false;
+    }
+    QString error, table;
+    CardStore::SaveResult result;
+    {
+        BusyCursor busy;
+        result = CardStore(m_store).save(edited, &error, &table);
+    }
+    if (result != CardStore::SaveResult::Saved) {
+        // The window stays open with everything typed.
+        Messages::error(result == CardStore::SaveResult::ChangedElsewhere
+                            ? error
+                            : QStringLiteral("Błąd zapisu tabeli ") + table + QStringLiteral("\n") + error,
+                        this);
+        return false;
+    }
+    m_data = edited;
+    m_personal->load(m_data, m_personal->photo());
+    setModified(false);
+    emit refreshRequested(QStringLiteral("PACJENCI"));
+    emit patientSaved(m_data.patientId());
+    return true;
+}
+
+bool TKartaForm::writePhoto()
+{
+    return true; // the photograph file is written here once the picture files are in
+}
+
+void TKartaForm::PacjentZdjecieClick()
+{
+    // The photo viewer opens here once it is in.
+}
+
+void TKartaForm::UwagiClick()
+{
+    const QString name = m_personal->field(QStringLiteral("Nazwisko"))->text() + QStringLiteral(", ")
+                       + m_personal->field(QStringLiteral("Imię"))->text();
+    TUwagiForm window(this);
+    const std::optional<QString> notes = window.edit(name, m_data.patient.value(QStringLiteral("UWAGI")).toString());
+    if (!notes)
+        return;
+    if (m_data.isNew()) {
+        m_data.patient.insert(QStringLiteral("UWAGI"), *notes); // saved with the new patient
+        setModified(true);
+    } else {
+        QString error;
+        if (!CardStore(m_store).writeNotes(m_data.patientId(), *notes, &error)) {
+            Messages::error(QStringLiteral("Błąd zapisu tabeli PACJENCI\n") + error, this);
+            return;
+        }
+        m_data.patient.insert(QStringLiteral("UWAGI"), *notes);
+        emit refreshRequested(QStringLiteral("PACJENCI"));
+    }
+    m_personal->setNotes(*notes);
+}
+
+bool TKartaForm::FormCloseQuery()
+{
+    if (!isModified())
+        return true;
+    switch (Messages::ask(Messages::Kind::Confirmation, QStringLiteral("Czy zapisać zmiany ?"),
+                          Messages::Buttons::YesNoCancel, this)) {
+    case Messages::Answer::Cancel:
+        return false;
+    case Messages::Answer::Yes:
+        return ZapiszClick();
+    default:
+        return true;
+    }
+}
+
+void TKartaForm::ZamknijClick()
+{
+    m_returnTarget = ReturnTarget::None;
+    close();
+}
+
+void TKartaForm::WizytyClick()
+{
+    m_returnTarget = ReturnTarget::Visits;
+    close();
+}
+
+void TKartaForm::TerminarzClick()
+{
+    m_returnTarget = ReturnTarget::Schedule;
+    close();
+}
+
+void TKartaForm::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing && !FormCloseQuery()) {
+        m_returnTarget = ReturnTarget::None;
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_warningTimer.stop();
+    QDialog::closeEvent(event);
+}
+
+void TKartaForm::reject()
+{
+    // Escape asks like the close box; the close box ends up here once it has asked.
+    if (!m_closing && !FormCloseQuery()) {
+        m_returnTarget = ReturnTarget::None;
+        return;
+    }
+    m_closing = true;
+    m_warningTimer.stop();
+    QDialog::reject();
+}
+
+} // namespace vortan::chart

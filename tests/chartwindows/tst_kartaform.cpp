@@ -1,0 +1,206 @@
+#include "fakestoreui.h"
+#include "sqltest.h"
+#include "testfolder.h"
+
+#include "chart/windows/personaldatabox.h"
+#include "chart/windows/tkartaform.h"
+#include "chart/windows/tuwagiform.h"
+#include "core/widgets/messages.h"
+#include "store/td.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace vortan;
+using namespace vortan::chart;
+using namespace vortan::test;
+
+namespace {
+
+struct MessageLog
+{
+    QStringList shown;
+    Messages::Answer answer = Messages::Answer::Yes;
+    MessageLog()
+    {
+        Messages::setResponder([this](Messages::Kind, const QString &text, Messages::Buttons buttons) {
+            shown << text;
+            return buttons == Messages::Buttons::Ok ? Messages::Answer::Ok : answer;
+        });
+    }
+    ~MessageLog() { Messages::setResponder({}); }
+};
+
+struct Card
+{
+    TestDatabase folder;
+    FakeStoreUi ui;
+    store::TD td{&ui};
+    MessageLog messages;
+    std::unique_ptr<TKartaForm> card;
+
+    Card()
+    {
+        if (td.Open() != store::TD::OpenResult::Opened)
+            qFatal("no database");
+        card = std::make_unique<TKartaForm>(&td);
+    }
+    QLineEdit *field(const QString &label) const { return card->personalData()->field(label); }
+    // Types as a person would: through the field's editing, so every typing rule runs.
+    void type(const QString &label, const QString &text) const
+    {
+        QLineEdit *edit = field(label);
+        edit->selectAll();
+        edit->insert(text);
+    }
+    int count(const QString &sql) const { return scalar(td.database(), sql).toInt(); }
+};
+
+} // namespace
+
+class TstKartaForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aNewPatientIsSavedWithHisChartRow();
+    void incompleteDataKeepsTheWindowOpen_data();
+    void incompleteDataKeepsTheWindowOpen();
+    void closingAsksOnlyWhenSomethingChanged();
+    void openingAnUntouchedCardChangesNothing();
+    void importantNoteIsShownAtOpening();
+    void notesWindowWritesOnlyTheNotes();
+};
+
+void TstKartaForm::aNewPatientIsSavedWithHisChartRow()
+{
+    Card card;
+    QVERIFY(card.card->openPatient(0));
+    QVERIFY(card.card->pagesCovered());
+    card.type(QStringLiteral("Nazwisko"), QStringLiteral("żółkiewska"));
+    QCOMPARE(card.field(QStringLiteral("Nazwisko"))->text(), QStringLiteral("ŻÓŁKIEWSKA"));
+    card.type(QStringLiteral("Imię"), QStringLiteral("anna"));
+    card.type(QStringLiteral("Urodzony"), QStringLiteral("12.03.1985"));
+    QVERIFY(card.card->isModified());
+    QVERIFY(card.card->ZapiszClick());
+    QVERIFY2(card.messages.shown.isEmpty(), qPrintable(card.messages.shown.join('|')));
+
+    const int id = card.card->data().patientId();
+    QVERIFY(id > 0);
+    QCOMPARE(card.count(QStringLiteral("select count(*) from PACJENCI")), 1);
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select NAZWISKO from PACJENCI")).toString(), QStringLiteral("ŻÓŁKIEWSKA"));
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select UBEZPIECZONY from PACJENCI")).toString(), QStringLiteral("F"));
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select URODZONY from PACJENCI")).toDate(), QDate(1985, 3, 12));
+    QCOMPARE(card.count(QStringLiteral("select count(*) from KARTY where PACJENT = %1").arg(id)), 1);
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select TRZASKI || BLONASLUZOWA from KARTY")).toString(), QStringLiteral("FB"));
+    QVERIFY(!card.card->isModified());
+
+    // Saved again, the same rows are updated, none added.
+    card.type(QStringLiteral("Miasto"), QStringLiteral("kraków"));
+    QCOMPARE(card.field(QStringLiteral("Miasto"))->text(), QStringLiteral("Kraków"));
+    QVERIFY(card.card->ZapiszClick());
+    QCOMPARE(card.count(QStringLiteral("select count(*) from PACJENCI")), 1);
+    QCOMPARE(card.count(QStringLiteral("select count(*) from KARTY")), 1);
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select MIASTO from PACJENCI")).toString(), QStringLiteral("Kraków"));
+}
+
+void TstKartaForm::incompleteDataKeepsTheWindowOpen_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("born");
+    QTest::newRow("no date of birth") << "NOWAK" << "JAN" << "";
+    QTest::newRow("born before 1900") << "NOWAK" << "JAN" << "31.12.1899";
+    QTest::newRow("born tomorrow") << "NOWAK" << "JAN" << QDate::currentDate().addDays(1).toString("dd.MM.yyyy");
+    QTest::newRow("no first name") << "NOWAK" << "" << "01.01.1950";
+}
+
+void TstKartaForm::incompleteDataKeepsTheWindowOpen()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, firstName);
+    QFETCH(QString, born);
+    Card card;
+    QVERIFY(card.card->openPatient(0));
+    card.card->show();
+    card.type(QStringLiteral("Nazwisko"), surname);
+    card.type(QStringLiteral("Imię"), firstName);
+    card.type(QStringLiteral("Urodzony"), born);
+    QVERIFY(!card.card->ZapiszClick());
+    QCOMPARE(card.messages.shown, QStringList{QStringLiteral("Nie zostały wprowadzone podstawowe dane: Nazwisko, Imię, "
+                                                             "Data urodzin.\nNie mogę zapisać niekompletnych danych.")});
+    QVERIFY(card.card->isVisible());
+    QCOMPARE(card.field(QStringLiteral("Nazwisko"))->text(), surname); // what was typed stays
+    QCOMPARE(card.count(QStringLiteral("select count(*) from PACJENCI")), 0);
+    QCOMPARE(card.count(QStringLiteral("select count(*) from KARTY")), 0);
+}
+
+void TstKartaForm::closingAsksOnlyWhenSomethingChanged()
+{
+    Card card;
+    QVERIFY(card.card->openPatient(0));
+    card.card->show();
+    QVERIFY(card.card->close()); // nothing typed: closes at once
+    QVERIFY(card.messages.shown.isEmpty());
+
+    QVERIFY(card.card->openPatient(0));
+    card.card->show();
+    card.type(QStringLiteral("Nazwisko"), QStringLiteral("NOWAK"));
+    card.messages.answer = Messages::Answer::Cancel;
+    QVERIFY(!card.card->close());
+    QVERIFY(card.card->isVisible());
+    card.messages.answer = Messages::Answer::No;
+    QVERIFY(card.card->close());
+    QCOMPARE(card.messages.shown, (QStringList{"Czy zapisać zmiany ?", "Czy zapisać zmiany ?"}));
+    QCOMPARE(card.count(QStringLiteral("select count(*) from PACJENCI")), 0);
+}
+
+void TstKartaForm::openingAnUntouchedCardChangesNothing()
+{
+    Card card;
+    // A valid PESEL of a woman born 17.05.1980, the sex stored already.
+    exec(card.td.database(), QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY, PESEL, PLEC) "
+                                            "values (7, 'NOWAK', 'ANNA', '1980-05-17', 'T', '80051712345', 'K')"));
+    QVERIFY(card.card->openPatient(7));
+    QVERIFY(!card.card->pagesCovered());
+    QVERIFY(!card.card->isModified());
+    QVERIFY(card.card->close());
+    QVERIFY(card.messages.shown.isEmpty());
+}
+
+void TstKartaForm::importantNoteIsShownAtOpening()
+{
+    Card card;
+    exec(card.td.database(), QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY, PODPIS) "
+                                            "values (3, 'NOWAK', 'JAN', '1970-01-01', 'F', 'Uczulony na penicylinę')"));
+    QVERIFY(card.card->openPatient(3));
+    QTRY_COMPARE(card.messages.shown, QStringList{QStringLiteral("Ważna informacja o Pacjencie:\n")
+                                                  + QString(37, QLatin1Char('-')) + QStringLiteral("\nUczulony na penicylinę")});
+}
+
+void TstKartaForm::notesWindowWritesOnlyTheNotes()
+{
+    Card card;
+    exec(card.td.database(), QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY, MIASTO) "
+                                            "values (4, 'NOWAK', 'JAN', '1970-01-01', 'F', 'Radom')"));
+    QVERIFY(card.card->openPatient(4));
+    card.card->show();
+    card.type(QStringLiteral("Miasto"), QStringLiteral("Kielce")); // typed, not saved
+    QTimer::singleShot(0, [&card] {
+        auto *notes = card.card->findChild<TUwagiForm *>();
+        QVERIFY(notes);
+        QCOMPARE(notes->windowTitle(), QStringLiteral("Uwagi: NOWAK, JAN"));
+        notes->editor()->setPlainText(QStringLiteral("Boi się borowania – ząb 36."));
+        notes->editor()->document()->setModified(true);
+        notes->accept();
+    });
+    card.card->UwagiClick();
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select UWAGI from PACJENCI where ID = 4")).toByteArray(),
+             QStringLiteral("Boi się borowania – ząb 36.").toUtf8());
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select MIASTO from PACJENCI where ID = 4")).toString(), QStringLiteral("Radom"));
+    QCOMPARE(card.field(QStringLiteral("Miasto"))->text(), QStringLiteral("Kielce")); // still typed in the card
+}
+
+QTEST_MAIN(TstKartaForm)
+#include "tst_kartaform.moc"

@@ -56,6 +56,9 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
         m_enterOrder << edit;
         ++index;
     }
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
+    grid->addWidget(field(QStringLiteral("Ważne:")), 4, 1, 1, 5); // the note takes the whole row
     QLineEdit *born = field(QStringLiteral("Urodzony"));
     born->setInputMask(QStringLiteral("99.99.9999;_"));
     born->setToolTip(QStringLiteral("Format daty: DD.MM.RRRR"));
@@ -141,6 +144,7 @@ QLineEdit *PersonalDataBox::addField(QGridLayout *grid, int row, int column, con
 {
     auto *edit = new QLineEdit(this);
     edit->setMaxLength(maxLength);
+    edit->setMinimumWidth(140);
     auto *caption = new QLabel(label, this);
     caption->setBuddy(edit);
     edit->setAccessibleName(QString(label).remove(QLatin1Char(':')));

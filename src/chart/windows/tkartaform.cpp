@@ -35,6 +35,7 @@ TKartaForm::TKartaForm(store::TD *store, QWidget *parent)
     setObjectName(QStringLiteral("TKartaForm"));
     setWindowTitle(QStringLiteral("Karta Pacjenta - VORTAN DEMO"));
     setMinimumSize(800, 580);
+    resize(1024, 720);
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setAccessibleName(QStringLiteral("Karta Pacjenta"));

@@ -197,6 +197,16 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
     return SaveResult::Failed;
 }
 
+std::optional<std::pair<QString, QString>> CardStore::patientName(int patientId) const
+{
+    QSqlQuery query(m_store->database());
+    query.prepare(QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"));
+    query.addBindValue(patientId);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return std::pair{query.value(0).toString(), query.value(1).toString()};
+}
+
 bool CardStore::writeNotes(int patientId, const QString &notes, QString *error)
 {
     if (const QString problem = store::FieldCheck::problem(QStringLiteral("PACJENCI"), {{QStringLiteral("UWAGI"), notes}});

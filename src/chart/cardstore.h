@@ -27,6 +27,9 @@ public:
     // write failed ("PACJENCI" or "KARTY"), for the card's message.
     SaveResult save(CardData &data, QString *error, QString *failedTable = nullptr);
 
+    // Surname and first name of a patient (the referrer's hint); nullopt when he is gone.
+    std::optional<std::pair<QString, QString>> patientName(int patientId) const;
+
     // The notes window writes the notes alone, at once; nothing else of the card goes with them.
     bool writeNotes(int patientId, const QString &notes, QString *error);
 

@@ -4,10 +4,12 @@
 
 #include "chart/windows/personaldatabox.h"
 #include "chart/windows/tkartaform.h"
+#include "chart/windows/tpolecenieform.h"
 #include "chart/windows/tuwagiform.h"
 #include "core/widgets/messages.h"
 #include "store/td.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
@@ -71,6 +73,7 @@ private slots:
     void openingAnUntouchedCardChangesNothing();
     void importantNoteIsShownAtOpening();
     void notesWindowWritesOnlyTheNotes();
+    void referrerIsChosenAndKept();
 };
 
 void TstKartaForm::aNewPatientIsSavedWithHisChartRow()
@@ -200,6 +203,39 @@ void TstKartaForm::notesWindowWritesOnlyTheNotes()
              QStringLiteral("Boi się borowania – ząb 36.").toUtf8());
     QCOMPARE(scalar(card.td.database(), QStringLiteral("select MIASTO from PACJENCI where ID = 4")).toString(), QStringLiteral("Radom"));
     QCOMPARE(card.field(QStringLiteral("Miasto"))->text(), QStringLiteral("Kielce")); // still typed in the card
+}
+
+void TstKartaForm::referrerIsChosenAndKept()
+{
+    Card card;
+    exec(card.td.database(), QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY, EXTID) "
+                                            "values (5, 'NOWAK', 'JAN', '1970-01-01', 'F', 5)"));
+    exec(card.td.database(), QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY) "
+                                            "values (6, 'ŁUCKA', 'EWA', '1975-02-02', 'F')"));
+    QVERIFY(card.card->openPatient(5));
+    QVERIFY(!card.card->personalData()->referralBox()->isChecked()); // his own referrer: none
+
+    // Choosing: the chooser opens on the register; typing moves to the first match.
+    QTimer::singleShot(0, [&card] {
+        auto *chooser = card.card->findChild<TPolecenieForm *>();
+        QVERIFY(chooser);
+        chooser->searchText()->insert(QStringLiteral("łu"));
+        QCOMPARE(chooser->selectedId(), 6);
+        chooser->WybierzClick();
+    });
+    card.card->personalData()->referralBox()->click();
+    QVERIFY(card.card->personalData()->referralBox()->isChecked());
+    QCOMPARE(card.card->personalData()->referralBox()->toolTip(), QStringLiteral("Pacjent z polecenia: ŁUCKA EWA"));
+    QVERIFY(card.card->isModified());
+    QVERIFY(card.card->ZapiszClick());
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select EXTID from PACJENCI where ID = 5")).toInt(), 6);
+
+    // Cancelling the chooser unticks the box and keeps the stored referrer.
+    card.card->personalData()->referralBox()->setChecked(false);
+    QTimer::singleShot(0, [&card] { card.card->findChild<TPolecenieForm *>()->reject(); });
+    card.card->personalData()->referralBox()->click();
+    QVERIFY(!card.card->personalData()->referralBox()->isChecked());
+    QCOMPARE(card.card->personalData()->referral(), 6);
 }
 
 QTEST_MAIN(TstKartaForm)

@@ -114,7 +114,11 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
     m_statement->setToolTip(QStringLiteral("Pacjent podpisał Oświadczenie"));
     for (QCheckBox *box : {m_insured, m_statement})
         connect(box, &QCheckBox::clicked, this, &PersonalDataBox::modified);
+    m_referral = new QCheckBox(QStringLiteral("Pacjent z polecenia"), this);
+    m_referral->setObjectName(QStringLiteral("Polecony"));
+    connect(m_referral, &QCheckBox::clicked, this, &PersonalDataBox::referralClicked);
     auto *flags = new QHBoxLayout;
+    flags->addWidget(m_referral);
     flags->addWidget(m_insured);
     flags->addWidget(m_notReminded);
     flags->addWidget(m_statement);
@@ -196,6 +200,13 @@ void PersonalDataBox::setNotes(const QString &notes)
     m_notes->setPlainText(notes);
 }
 
+void PersonalDataBox::setReferral(int extId, const QString &hint)
+{
+    m_extId = extId;
+    m_referral->setChecked(extId != 0);
+    m_referral->setToolTip(hint);
+}
+
 void PersonalDataBox::load(const CardData &data, const QImage &photo)
 {
     m_loading = true;
@@ -239,6 +250,8 @@ void PersonalDataBox::store(CardData &data) const
             put(column, typed);
         }
     }
+    if (m_extId != row.value(QStringLiteral("EXTID")).toInt()) // NULL and 0 both mean none
+        row.insert(QStringLiteral("EXTID"), m_extId);
     put(QStringLiteral("PLEC"), m_sex.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(m_sex));
     put(QStringLiteral("UBEZPIECZONY"), m_insured->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
     put(QStringLiteral("STATUS"), m_notReminded->isChecked() ? QVariant(QStringLiteral("X")) : QVariant(QMetaType(QMetaType::QString)));

@@ -31,6 +31,10 @@ public:
     QImage photo() const { return m_photo; }
     void setPhoto(const QImage &photo);
     void setNotes(const QString &notes);
+    // "Pacjent z polecenia": the referrer's number (0: none) and the box's hint.
+    void setReferral(int extId, const QString &hint);
+    int referral() const { return m_extId; }
+    QCheckBox *referralBox() const { return m_referral; }
 
     QLineEdit *field(const QString &label) const; // "Nazwisko", "Imię", "Urodzony", "PESEL", ...
     QString sex() const { return m_sex; }
@@ -41,6 +45,7 @@ public:
 
 signals:
     void modified();
+    void referralClicked(bool checked);
     void photoClicked();
     void notesRequested();
 
@@ -66,6 +71,8 @@ private:
     QCheckBox *m_insured = nullptr;
     QCheckBox *m_notReminded = nullptr;
     QCheckBox *m_statement = nullptr;
+    QCheckBox *m_referral = nullptr;
+    int m_extId = 0;
     QPlainTextEdit *m_notes = nullptr;
     QLabel *m_photoLabel = nullptr;
     QImage m_photo;

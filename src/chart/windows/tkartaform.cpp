@@ -1,6 +1,7 @@
 #include "tkartaform.h"
 
 #include "personaldatabox.h"
+#include "tpolecenieform.h"
 #include "tuwagiform.h"
 
 #include "chart/cardstore.h"
@@ -75,6 +76,7 @@ TKartaForm::TKartaForm(store::TD *store, QWidget *parent)
     connect(m_personal, &PersonalDataBox::modified, this, [this] { setModified(true); });
     connect(m_personal, &PersonalDataBox::photoClicked, this, &TKartaForm::PacjentZdjecieClick);
     connect(m_personal, &PersonalDataBox::notesRequested, this, &TKartaForm::UwagiClick);
+    connect(m_personal, &PersonalDataBox::referralClicked, this, &TKartaForm::PoleconyClick);
     m_warningTimer.setSingleShot(true);
     m_warningTimer.setInterval(200);
     connect(&m_warningTimer, &QTimer::timeout, this, &TKartaForm::WarningTimerTimer);
@@ -126,6 +128,7 @@ bool TKartaForm::openPatient(int patientId)
     m_returnTarget = ReturnTarget::None;
     m_closing = false;
     m_personal->load(m_data, QImage()); // the photograph's reader plugs in here
+    showReferral(m_data.patient.value(QStringLiteral("EXTID")).toInt());
     m_pages->setCurrentIndex(0);
     m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
     setModified(false);
@@ -135,6 +138,37 @@ bool TKartaForm::openPatient(int patientId)
     }
     m_personal->field(QStringLiteral("Nazwisko"))->setFocus();
     return true;
+}
+
+void TKartaForm::showReferral(int extId)
+{
+    // A patient recorded as his own referrer shows none.
+    if (!isValidReferrer(extId, m_data.patientId())) {
+        m_personal->setReferral(0, QStringLiteral("Pacjent z polecenia"));
+        return;
+    }
+    const auto name = CardStore(m_store).patientName(extId);
+    m_personal->setReferral(extId, name ? referralHint(name->first, name->second)
+                                        : QStringLiteral("Wybierz Pacjenta, który polecił nasze usługi"));
+}
+
+void TKartaForm::PoleconyClick(bool checked)
+{
+    if (!checked) {
+        m_personal->setReferral(0, QStringLiteral("Pacjent z polecenia"));
+        setModified(true);
+        return;
+    }
+    TPolecenieForm chooser(m_store, this);
+    const std::optional<int> chosen = chooser.choose(m_data.patientId());
+    if (!chosen) {
+        // Cancelled: the box goes back unticked, the stored referrer stays as it was.
+        m_personal->referralBox()->setChecked(false);
+        return;
+    }
+    const auto name = CardStore(m_store).patientName(*chosen);
+    m_personal->setReferral(*chosen, name ? referralHint(name->first, name->second) : QString());
+    setModified(true);
 }
 
 void TKartaForm::WarningTimerTimer()

@@ -54,6 +54,7 @@ public slots:
     void PacjentZdjecieClick();
     void UwagiClick();
     void WarningTimerTimer();
+    void PoleconyClick(bool checked);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -63,6 +64,7 @@ private:
     bool FormCloseQuery();
     void setModified(bool modified);
     bool writePhoto();
+    void showReferral(int extId);
 
     store::TD *m_store;
     CardData m_data;

@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include <bit>
 #include <cstdlib>
 
 namespace vortan::imaging {
@@ -34,9 +35,16 @@ QString damaged()
 // BMP compression codes.
 constexpr quint32 BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiAlphaBitfields = 6;
 
+struct BitmapHeader
+{
+    int bits = 0;
+    quint32 compression = BiRgb;
+    quint32 masks[3] = {}; // red, green, blue of a 16-bit bitmap
+};
+
 // The checks made before the bitmap is handed to the decoder: a file header "BM", an info header of
 // a known size, dimensions within bounds, and for uncompressed rows all of them present.
-bool checkBitmapHeader(const QByteArray &bitmap, QString *error)
+bool checkBitmapHeader(const QByteArray &bitmap, BitmapHeader *header, QString *error)
 {
     const auto *data = reinterpret_cast<const uchar *>(bitmap.constData());
     const qsizetype size = bitmap.size();
@@ -102,7 +110,47 @@ bool checkBitmapHeader(const QByteArray &bitmap, QString *error)
         setError(error, QStringLiteral("Nieobsługiwany rodzaj mapy bitowej (kompresja %1).").arg(compression));
         return false;
     }
+    header->bits = bits;
+    header->compression = compression;
+    if (bits == 16) {
+        // Without bit fields 5-5-5; with them the masks follow the Windows 3 header's fields, inside
+        // a longer header or after a 40-byte one.
+        header->masks[0] = 0x7C00;
+        header->masks[1] = 0x03E0;
+        header->masks[2] = 0x001F;
+        if (compression != BiRgb && size >= FileHeader + 52)
+            for (int i = 0; i < 3; ++i)
+                header->masks[i] = u32(FileHeader + 40 + 4 * i);
+    }
     return true;
+}
+
+// Qt widens a channel of n bits by shifting it left (31 of 5 bits becomes 248, not 255), so white
+// in a 16-bit bitmap came out light grey. Repeating the channel's bits below it gives the full
+// range; applied to a value already widened that way it changes nothing.
+void widenShortChannels(QImage &image, const BitmapHeader &header)
+{
+    int shifts[3];
+    for (int i = 0; i < 3; ++i) {
+        const int width = std::popcount(header.masks[i]);
+        if (width <= 0 || width >= 8)
+            return;
+        shifts[i] = width;
+    }
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    auto widen = [](int value, int width) {
+        for (int filled = width; filled < 8; filled += width)
+            value |= value >> width;
+        return value & 0xff;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            line[x] = qRgba(widen(qRed(c), shifts[0]), widen(qGreen(c), shifts[1]), widen(qBlue(c), shifts[2]),
+                            qAlpha(c));
+        }
+    }
 }
 
 } // namespace
@@ -165,7 +213,8 @@ std::optional<QByteArray> PictureFile::inflate(const QByteArray &compressed, qsi
 
 std::optional<QImage> PictureFile::readBitmap(const QByteArray &bitmap, QString *error)
 {
-    if (!checkBitmapHeader(bitmap, error))
+    BitmapHeader header;
+    if (!checkBitmapHeader(bitmap, &header, error))
         return std::nullopt;
     QBuffer buffer;
     buffer.setData(bitmap);
@@ -177,6 +226,8 @@ std::optional<QImage> PictureFile::readBitmap(const QByteArray &bitmap, QString 
         setError(error, damaged() + QStringLiteral(" (") + reader.errorString() + QStringLiteral(")."));
         return std::nullopt;
     }
+    if (header.bits == 16)
+        widenShortChannels(image, header);
     return image;
 }
 

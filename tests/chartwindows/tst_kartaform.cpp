@@ -7,6 +7,7 @@
 #include "chart/windows/tpolecenieform.h"
 #include "chart/windows/tuwagiform.h"
 #include "core/widgets/messages.h"
+#include "imaging/picturefile.h"
 #include "store/td.h"
 
 #include <QCheckBox>
@@ -74,6 +75,8 @@ private slots:
     void importantNoteIsShownAtOpening();
     void notesWindowWritesOnlyTheNotes();
     void referrerIsChosenAndKept();
+    void storedPhotographIsShown_data();
+    void storedPhotographIsShown();
 };
 
 void TstKartaForm::aNewPatientIsSavedWithHisChartRow()
@@ -236,6 +239,38 @@ void TstKartaForm::referrerIsChosenAndKept()
     card.card->personalData()->referralBox()->click();
     QVERIFY(!card.card->personalData()->referralBox()->isChecked());
     QCOMPARE(card.card->personalData()->referral(), 6);
+}
+
+void TstKartaForm::storedPhotographIsShown_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("name in the images folder") << "P8.dat" << true;
+    QTest::newRow("an old Windows path") << "C:\\VORTAN\\IMG\\p8.DAT" << true;
+    QTest::newRow("a climbing path is read from the images folder") << "..\\..\\P8.dat" << true;
+    QTest::newRow("only a parent folder") << ".." << false;
+    QTest::newRow("none") << "" << false;
+}
+
+void TstKartaForm::storedPhotographIsShown()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, shown);
+    Card card;
+    QImage face(40, 50, QImage::Format_RGB32);
+    face.fill(Qt::darkCyan);
+    QString error;
+    QVERIFY2(imaging::PictureFile::write(card.td.imagesFolder() + QStringLiteral("P8.dat"), face, &error), qPrintable(error));
+    QSqlQuery insert(card.td.database());
+    insert.prepare(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY, ZDJECIE) "
+                                  "values (8, 'NOWAK', 'JAN', '1970-01-01', 'F', ?)"));
+    insert.addBindValue(stored);
+    QVERIFY(insert.exec());
+    QVERIFY(card.card->openPatient(8));
+    QCOMPARE(!card.card->personalData()->photo().isNull(), shown);
+    if (shown)
+        QCOMPARE(card.card->personalData()->photo().pixelColor(5, 5), QColor(Qt::darkCyan));
+    QVERIFY(!card.card->isModified());
 }
 
 QTEST_MAIN(TstKartaForm)

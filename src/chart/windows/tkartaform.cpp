@@ -7,6 +7,8 @@
 #include "chart/cardstore.h"
 #include "chart/personalrules.h"
 #include "core/widgets/busycursor.h"
+#include "imaging/picturefile.h"
+#include "imaging/windows/timageform.h"
 #include "core/widgets/messages.h"
 #include "patients/patientregister.h"
 #include "store/td.h"
@@ -127,7 +129,7 @@ bool TKartaForm::openPatient(int patientId)
     }
     m_returnTarget = ReturnTarget::None;
     m_closing = false;
-    m_personal->load(m_data, QImage()); // the photograph's reader plugs in here
+    m_personal->load(m_data, storedPhoto());
     showReferral(m_data.patient.value(QStringLiteral("EXTID")).toInt());
     m_pages->setCurrentIndex(0);
     m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
@@ -212,14 +214,44 @@ bool TKartaForm::ZapiszClick()
     return true;
 }
 
-bool TKartaForm::writePhoto()
+QImage TKartaForm::storedPhoto() const
 {
-    return true; // the photograph file is written here once the picture files are in
+    const QString stored = m_data.patient.value(QStringLiteral("ZDJECIE")).toString();
+    if (stored.trimmed().isEmpty() || m_store->imagesFolder().isEmpty())
+        return {};
+    const QString path = imaging::PictureFile::resolve(stored, m_store->imagesFolder());
+    if (path.isEmpty())
+        return {};
+    return imaging::PictureFile::read(path).value_or(QImage()); // an unreadable file shows no picture
 }
 
 void TKartaForm::PacjentZdjecieClick()
 {
-    // The photo viewer opens here once it is in.
+    if (m_data.isNew()) {
+        Messages::information(QStringLiteral("Zdjęcie można dodać po zapisaniu danych nowego Pacjenta."), this);
+        return;
+    }
+    if (m_store->imagesFolder().isEmpty()) {
+        Messages::error(QStringLiteral("Błąd katalogu obrazów VORTAN."), this);
+        return;
+    }
+    // The viewer writes the picture file itself (atomically: a failed write keeps the old one);
+    // the card records the name and writes it with the patient.
+    imaging::TImageForm viewer(this);
+    connect(&viewer, &imaging::TImageForm::pictureSaved, this, [this](imaging::TImageForm::Kind, const QString &stored) {
+        m_data.patient.insert(QStringLiteral("ZDJECIE"), stored);
+        m_personal->setPhoto(storedPhoto());
+        setModified(true);
+    });
+    connect(&viewer, &imaging::TImageForm::pictureCleared, this, [this](imaging::TImageForm::Kind) {
+        m_data.patient.insert(QStringLiteral("ZDJECIE"), QString());
+        m_personal->setPhoto(QImage());
+        setModified(true);
+    });
+    const QString subject = m_personal->field(QStringLiteral("Nazwisko"))->text() + QLatin1Char(' ')
+                          + m_personal->field(QStringLiteral("Imię"))->text();
+    viewer.edit(imaging::TImageForm::Kind::Patient, m_store->imagesFolder(),
+                m_data.patient.value(QStringLiteral("ZDJECIE")).toString(), patientPhotoFileName(m_data.patientId()), subject);
 }
 
 void TKartaForm::UwagiClick()

@@ -63,7 +63,7 @@ protected:
 private:
     bool FormCloseQuery();
     void setModified(bool modified);
-    bool writePhoto();
+    QImage storedPhoto() const;
     void showReferral(int extId);
 
     store::TD *m_store;

@@ -52,6 +52,23 @@ QString readLog()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The program as a separate process on the folder, with Firebird lock files of its own: a process
+// that is killed must never leave a lock behind that this test program would then wait on.
+QProcessEnvironment programEnvironment(const TestFolder &folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORTAN_HOME"), folder.path());
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), folder.filePath(QStringLiteral("fblock")));
+    return env;
+}
+
+// Started and done with its database (it writes VORTAN.INI after opening), so killing it now
+// interrupts nothing.
+bool settled(const TestFolder &folder)
+{
+    return QTest::qWaitFor([&folder] { return QFile::exists(folder.filePath(QStringLiteral("VORTAN.INI"))); }, 20000);
+}
+
 QString binary(const char *name)
 {
     return qEnvironmentVariable("VORTAN_BIN_DIR") + QLatin1Char('/') + QString::fromUtf8(name);
@@ -299,13 +316,12 @@ void TstStartup::closingAsksFirst()
 void TstStartup::secondInstanceEndsSilently()
 {
     TestDatabase folder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORTAN_HOME"), folder.path());
+    const QProcessEnvironment env = programEnvironment(folder);
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(binary("vortan"));
     QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("after create")), 10000);
+    QVERIFY(settled(folder));
     const QString logBefore = readLog();
 
     QProcess second;
@@ -323,8 +339,7 @@ void TstStartup::secondInstanceEndsSilently()
 void TstStartup::serviceSwitchIsExact()
 {
     TestFolder folder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORTAN_HOME"), folder.path());
+    const QProcessEnvironment env = programEnvironment(folder);
     QProcess service;
     service.setProcessEnvironment(env);
     service.start(binary("vortan"), {QStringLiteral("/service")});
@@ -336,7 +351,8 @@ void TstStartup::serviceSwitchIsExact()
     QProcess normal; // "/Service" is an ordinary start
     normal.setProcessEnvironment(env);
     normal.start(binary("vortan"), {QStringLiteral("/Service")});
-    QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("after create")), 10000);
+    QVERIFY(settled(folder));
+    QVERIFY(readLog().contains(QStringLiteral("after create")));
     normal.kill();
     normal.waitForFinished();
 }

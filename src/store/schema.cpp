@@ -36,10 +36,10 @@ const QString textCollation = QStringLiteral("COLLATE PXW_PLK");
 constexpr int maxIdentifierLength = 31;
 
 // Columns written the way the schema lists them: "NAME TYPE [NOT NULL] [OCTETS]", comma-separated.
-QList<ColumnDef> columns(const QString &spec)
+QList<ColumnDef> columns(const QString &definition)
 {
     QList<ColumnDef> result;
-    const QStringList entries = spec.split(u',', Qt::SkipEmptyParts);
+    const QStringList entries = definition.split(u',', Qt::SkipEmptyParts);
     for (const QString &entry : entries) {
         QString rest = entry.simplified();
         ColumnDef column;

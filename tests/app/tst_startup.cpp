@@ -1,4 +1,5 @@
 #include "fakestoreui.h"
+#include "messagelog.h"
 #include "testfolder.h"
 
 #include "app/commandline.h"
@@ -30,21 +31,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-// Records every box the program shows and answers it the way the case wants.
-struct MessageLog
-{
-    QStringList shown;
-    Messages::Answer answer = Messages::Answer::Yes;
-
-    MessageLog()
-    {
-        Messages::setResponder([this](Messages::Kind, const QString &text, Messages::Buttons buttons) {
-            shown << text;
-            return buttons == Messages::Buttons::Ok ? Messages::Answer::Ok : answer;
-        });
-    }
-    ~MessageLog() { Messages::setResponder({}); }
-};
 
 QString readLog()
 {

@@ -1,5 +1,6 @@
 #include "fakestoreui.h"
 #include "sqltest.h"
+#include "messagelog.h"
 #include "testfolder.h"
 
 #include "chart/windows/personaldatabox.h"
@@ -22,19 +23,6 @@ using namespace vortan::test;
 
 namespace {
 
-struct MessageLog
-{
-    QStringList shown;
-    Messages::Answer answer = Messages::Answer::Yes;
-    MessageLog()
-    {
-        Messages::setResponder([this](Messages::Kind, const QString &text, Messages::Buttons buttons) {
-            shown << text;
-            return buttons == Messages::Buttons::Ok ? Messages::Answer::Ok : answer;
-        });
-    }
-    ~MessageLog() { Messages::setResponder({}); }
-};
 
 struct Card
 {

@@ -1,4 +1,5 @@
 #include "fakestoreui.h"
+#include "messagelog.h"
 #include "testfolder.h"
 
 #include "config/settingssnapshot.h"
@@ -20,21 +21,6 @@ using namespace vortan::test;
 
 namespace {
 
-struct MessageLog
-{
-    QStringList shown;
-    bool answer = true;
-    MessageLog()
-    {
-        Messages::setResponder([this](Messages::Kind, const QString &text, Messages::Buttons buttons) {
-            shown << text;
-            if (buttons == Messages::Buttons::Ok)
-                return Messages::Answer::Ok;
-            return answer ? Messages::Answer::Yes : Messages::Answer::No;
-        });
-    }
-    ~MessageLog() { Messages::setResponder({}); }
-};
 
 // A register with a few patients and the page over it, its timers replaced by direct calls.
 struct Register
@@ -217,7 +203,7 @@ void TstPatientsPage::deletionAsksAndRemovesEverything()
     reg.page->PacjentDelBtnClick();
     QCOMPARE(messages.shown.first(), QStringLiteral("Czy mam usunąć wybraną kartę wraz ze wszystkimi danymi ?"));
     // With the delivered settings the warning follows; "No" there goes on.
-    messages.answer = true;
+    messages.answer = Messages::Answer::Yes;
     QSqlQuery left(reg.td.database());
     QVERIFY(left.exec(QStringLiteral("select (select count(*) from PACJENCI where ID = 2), (select count(*) from KARTY where PACJENT = 2),"
                                      " (select count(*) from TERMINY where PACJENT = 2) from RDB$DATABASE")));
@@ -246,7 +232,7 @@ void TstPatientsPage::refusedDeletionKeepsThePatient()
     Register reg(Practice);
     QVERIFY(reg.page->selectPatient(3));
     MessageLog messages;
-    messages.answer = false;
+    messages.answer = Messages::Answer::No;
     reg.page->PacjentDelBtnClick();
     QCOMPARE(messages.shown, QStringList{QStringLiteral("Czy mam usunąć wybraną kartę wraz ze wszystkimi danymi ?")});
     QVERIFY(reg.listed().contains(QStringLiteral("ŁUKASIEWICZ Ignacy")));

@@ -1,4 +1,5 @@
 #include "fakestoreui.h"
+#include "messagelog.h"
 #include "testfolder.h"
 
 #include "core/widgets/messages.h"
@@ -24,23 +25,6 @@ using namespace vortan::test;
 
 namespace {
 
-// Answers every box Yes/OK, or No for the texts listed, and remembers what was shown.
-struct MessageLog
-{
-    QStringList shown;
-    QStringList answerNo;
-    MessageLog()
-    {
-        Messages::setResponder([this](Messages::Kind, const QString &text, Messages::Buttons buttons) {
-            shown << text;
-            if (buttons == Messages::Buttons::Ok)
-                return Messages::Answer::Ok;
-            return answerNo.contains(text) ? Messages::Answer::No : Messages::Answer::Yes;
-        });
-    }
-    ~MessageLog() { Messages::setResponder({}); }
-    QString takeLast() { return shown.isEmpty() ? QString() : shown.takeLast(); }
-};
 
 // A practice with the given doctors (LID, name, level), the first one current.
 struct Practice

@@ -11,7 +11,11 @@
 #include "imaging/picturefile.h"
 #include "store/td.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
@@ -63,6 +67,7 @@ private slots:
     void importantNoteIsShownAtOpening();
     void notesWindowWritesOnlyTheNotes();
     void referrerIsChosenAndKept();
+    void dateIsPickedInTheCalendar();
     void storedPhotographIsShown_data();
     void storedPhotographIsShown();
 };
@@ -227,6 +232,31 @@ void TstKartaForm::referrerIsChosenAndKept()
     card.card->personalData()->referralBox()->click();
     QVERIFY(!card.card->personalData()->referralBox()->isChecked());
     QCOMPARE(card.card->personalData()->referral(), 6);
+}
+
+void TstKartaForm::dateIsPickedInTheCalendar()
+{
+    Card card;
+    QVERIFY(card.card->openPatient(0));
+    card.type(QStringLiteral("Urodzony"), QStringLiteral("15.06.1990"));
+    QToolButton *calendar = nullptr;
+    for (QToolButton *button : card.card->personalData()->findChildren<QToolButton *>())
+        if (button->accessibleName() == QStringLiteral("Wybierz datę"))
+            calendar = button;
+    QVERIFY(calendar);
+    QTimer::singleShot(0, [] {
+        QDialog *dialog = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->windowTitle() == QStringLiteral("Wybierz datę") && window->isVisible())
+                dialog = qobject_cast<QDialog *>(window);
+        QVERIFY(dialog);
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("poprzedni rok") || button->text() == QStringLiteral("następny miesiąc"))
+                button->click();
+        dialog->accept();
+    });
+    calendar->click();
+    QCOMPARE(card.field(QStringLiteral("Urodzony"))->text(), QStringLiteral("15.07.1989"));
 }
 
 void TstKartaForm::storedPhotographIsShown_data()

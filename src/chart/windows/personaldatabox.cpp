@@ -333,22 +333,41 @@ void PersonalDataBox::DataButtonClick()
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Wybierz datę"));
     auto *calendar = new QCalendarWidget(&dialog);
+    calendar->setNavigationBarVisible(true);
     calendar->setMaximumDate(QDate::currentDate());
     calendar->setMinimumDate(QDate(1900, 1, 1));
     const QDate current = DateText::parse(field(QStringLiteral("Urodzony"))->text());
     if (current.isValid())
         calendar->setSelectedDate(current);
+    auto *steps = new QHBoxLayout;
+    const std::pair<const char *, std::pair<int, int>> moves[] = {
+        {"poprzedni rok", {-1, 0}}, {"poprzedni miesiąc", {0, -1}}, {"następny miesiąc", {0, 1}}, {"następny rok", {1, 0}}};
+    for (const auto &[caption, step] : moves) {
+        auto *button = new QPushButton(QString::fromUtf8(caption), &dialog);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, calendar, [calendar, step] {
+            const QDate moved = calendar->selectedDate().addYears(step.first).addMonths(step.second);
+            calendar->setSelectedDate(moved);
+            calendar->setCurrentPage(calendar->selectedDate().year(), calendar->selectedDate().month());
+        });
+        steps->addWidget(button);
+    }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
     auto *layout = new QVBoxLayout(&dialog);
+    layout->addLayout(steps);
     layout->addWidget(calendar);
     layout->addWidget(buttons);
     if (dialog.exec() == QDialog::Accepted) {
-        field(QStringLiteral("Urodzony"))->setText(DateText::of(calendar->selectedDate()));
-        emit modified();
+        const QString chosen = DateText::of(calendar->selectedDate());
+        if (chosen != field(QStringLiteral("Urodzony"))->text()) {
+            field(QStringLiteral("Urodzony"))->setText(chosen);
+            emit modified();
+        }
     }
 }
 

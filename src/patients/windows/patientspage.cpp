@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/widgets/busycursor.h"
 #include "core/widgets/messages.h"
+#include "imaging/picturefile.h"
 #include "patients/currentpatient.h"
 #include "patients/patientregister.h"
 #include "store/td.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -349,11 +349,11 @@ void PatientsPage::showPatient(int id)
     m_notes->setPlainText(notes.typeId() == QMetaType::QByteArray ? QString::fromUtf8(notes.toByteArray())
                                                                     : notes.toString());
     m_photo->clear();
-    const QString photo = row.value(QStringLiteral("ZDJECIE")).toString().trimmed();
-    // The photograph's own reader (compressed picture files) plugs in here.
-    if (!photo.isEmpty() && !photo.contains(QLatin1Char('/')) && !photo.contains(QLatin1Char('\\'))
-        && QFileInfo::exists(m_store->imagesFolder() + photo))
-        m_photo->setPixmap(QPixmap(m_store->imagesFolder() + photo));
+    const QString photo = imaging::PictureFile::resolve(row.value(QStringLiteral("ZDJECIE")).toString(),
+                                                        m_store->imagesFolder());
+    if (!photo.isEmpty())
+        if (const std::optional<QImage> picture = imaging::PictureFile::read(photo))
+            m_photo->setPixmap(QPixmap::fromImage(*picture));
     m_noStatement->setVisible(row.value(QStringLiteral("TMP")).toString().trimmed().isEmpty());
     m_lastShown = id;
     m_previewStack->setCurrentIndex(0);

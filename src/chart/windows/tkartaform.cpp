@@ -129,6 +129,7 @@ bool TKartaForm::openPatient(int patientId)
     }
     m_returnTarget = ReturnTarget::None;
     m_closing = false;
+    // The VixWin bridge looks up an empty "Numer RVG Pacjenta" (ADDITIONAL) here.
     m_personal->load(m_data, storedPhoto());
     showReferral(m_data.patient.value(QStringLiteral("EXTID")).toInt());
     m_pages->setCurrentIndex(0);

@@ -1,0 +1,133 @@
+#include "scheduleprintout.h"
+
+#include "store/td.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace vortan::schedule {
+
+const QString SchedulePrintout::FillError = QStringLiteral("Błąd dostępu do tabeli wydruków terminarza.");
+
+std::pair<QDate, QDate> SchedulePrintout::range(const QDate &today, int weeks)
+{
+    const int weekday = today.dayOfWeek(); // Monday 1 … Sunday 7
+    return {today.addDays(-(weekday - 1)), today.addDays(7 * weeks - weekday)};
+}
+
+QString SchedulePrintout::dayName(const QDate &date)
+{
+    static const char *const names[] = {"Poniedziałek", "Wtorek", "Środa", "Czwartek", "Piątek", "Sobota", "Niedziela"};
+    return QString::fromUtf8(names[date.dayOfWeek() - 1]);
+}
+
+QString SchedulePrintout::appointmentText(const QString &surname, const QString &firstName, const QString &note)
+{
+    QString text;
+    if (!surname.isEmpty())
+        text += surname + QLatin1Char(' ');
+    text += firstName + QStringLiteral(" - ");
+    return text + note;
+}
+
+QList<SchedulePrintout::Row> SchedulePrintout::slotRows(const QDate &today, int weeks, const config::DaySettings &day)
+{
+    QList<Row> rows;
+    const QDate monday = range(today, weeks).first;
+    const QList<QTime> times = day.slotTimes();
+    for (int week = 0; week < weeks; ++week) {
+        for (int group = 0; group < 2; ++group) {
+            const QDate first = monday.addDays(7 * week + 3 * group);
+            for (const QTime &time : times) {
+                Row row;
+                row.time = time;
+                row.week = first.weekNumber();
+                for (int column = 0; column < 3; ++column) {
+                    row.dates[column] = first.addDays(column);
+                    row.dayNames[column] = dayName(row.dates[column]);
+                }
+                rows << row;
+            }
+        }
+    }
+    return rows;
+}
+
+bool SchedulePrintout::fill(store::TD *store, const QDate &today, int weeks, int doctorLid,
+                            const config::DaySettings &day, QList<Row> *rows, QString *error)
+{
+    QList<Row> result = slotRows(today, weeks, day);
+    const auto [first, last] = range(today, weeks);
+
+    // The doctor's booked patients; notes without a patient are not printed.
+    QSqlQuery booked(store->database());
+    booked.prepare(QStringLiteral("select t.DATA, t.GODZINA, t.OPIS, t.PACJENT, p.NAZWISKO, p.IMIE from TERMINY t "
+                                  "join PACJENCI p on t.PACJENT = p.ID "
+                                  "where t.DATA >= ? and t.DATA <= ? and t.LEKARZ = ? order by t.DATA, t.GODZINA, t.ID"));
+    booked.addBindValue(first);
+    booked.addBindValue(last);
+    booked.addBindValue(doctorLid);
+    if (!booked.exec()) {
+        if (error)
+            *error = FillError + QStringLiteral("\n") + booked.lastError().text();
+        return false;
+    }
+    while (booked.next()) {
+        const QDate date = booked.value(0).toDate();
+        const QTime time = booked.value(1).toTime();
+        for (Row &row : result) {
+            if (row.time.hour() != time.hour() || row.time.minute() != time.minute())
+                continue;
+            for (int column = 0; column < 3; ++column)
+                if (row.dates[column] == date) {
+                    // A later appointment of the same slot and day replaces an earlier one.
+                    row.texts[column] = appointmentText(booked.value(4).toString().trimmed(),
+                                                        booked.value(5).toString().trimmed(), booked.value(2).toString());
+                    row.patients[column] = booked.value(3).toInt();
+                }
+        }
+    }
+
+    QSqlDatabase db = store->database();
+    db.transaction();
+    QSqlQuery clear(db);
+    bool ok = clear.exec(QStringLiteral("delete from term_prn"));
+    QSqlQuery insert(db);
+    ok = ok && insert.prepare(QStringLiteral(
+             "insert into TERM_PRN (ID, GODZINA, NUMERTYGODNIA, DATA1, DATA2, DATA3, DZIENTYGODNIA1, DZIENTYGODNIA2, "
+             "DZIENTYGODNIA3, OPIS1, OPIS2, OPIS3, PACJENT1, PACJENT2, PACJENT3) "
+             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int id = 0;
+    for (Row &row : result) {
+        if (!ok)
+            break;
+        row.id = ++id;
+        insert.addBindValue(row.id);
+        insert.addBindValue(row.time);
+        insert.addBindValue(row.week);
+        for (const QDate &date : row.dates)
+            insert.addBindValue(date);
+        for (const QString &name : row.dayNames)
+            insert.addBindValue(name);
+        for (const QString &text : row.texts)
+            insert.addBindValue(text.left(255));
+        for (int patient : row.patients)
+            insert.addBindValue(patient == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(patient));
+        ok = insert.exec();
+    }
+    if (!ok || !db.commit()) {
+        const QString reason = !insert.lastError().text().trimmed().isEmpty() ? insert.lastError().text()
+                                                                              : clear.lastError().text();
+        db.rollback();
+        if (error)
+            *error = FillError + QStringLiteral("\n") + reason;
+        return false;
+    }
+    if (store::Dataset *work = store->dataset(QStringLiteral("TerminPrn")); work && work->isOpen())
+        work->refresh();
+    if (rows)
+        *rows = result;
+    return true;
+}
+
+} // namespace vortan::schedule

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "config/daysettings.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+namespace vortan::store {
+class TD;
+}
+
+namespace vortan::schedule {
+
+// The paper schedule of the reception desk: one page per three days (Monday–Wednesday,
+// Thursday–Saturday), one row per slot, the booked patients in three day columns. Its rows are
+// written to the work table TERM_PRN, which is emptied first, all in one transaction.
+class SchedulePrintout
+{
+public:
+    struct Row
+    {
+        int id = 0;
+        QTime time;
+        int week = 0; // ISO week number of the group's first day
+        QDate dates[3];
+        QString dayNames[3];
+        QString texts[3];
+        int patients[3] = {0, 0, 0};
+    };
+
+    // This week's Monday up to the Sunday that ends the last of the weeks (Sundays are not printed).
+    static std::pair<QDate, QDate> range(const QDate &today, int weeks);
+    static QString dayName(const QDate &date); // "Poniedziałek" … "Niedziela"
+    // Surname and a blank, first name and " - ", then the note.
+    static QString appointmentText(const QString &surname, const QString &firstName, const QString &note);
+
+    // Empty slot rows of the weeks for the day's slots (the same slots as the week grid).
+    static QList<Row> slotRows(const QDate &today, int weeks, const config::DaySettings &day);
+
+    // Fills TERM_PRN for the doctor: the slot rows with the doctor's booked patients placed in them.
+    // On any failure nothing is kept and *error holds the message to show.
+    static bool fill(store::TD *store, const QDate &today, int weeks, int doctorLid, const config::DaySettings &day,
+                     QList<Row> *rows, QString *error);
+
+    static const QString FillError; // "Błąd dostępu do tabeli wydruków terminarza."
+};
+
+} // namespace vortan::schedule

@@ -383,13 +383,8 @@ void TMainForm::updateDoctorPanel()
     if (m_store && m_store->isOpen() && lid != 0)
         if (const auto doctor = schedule::DoctorRepository(m_store).byLid(lid))
             name = doctor->name;
-    m_doctorPanel->setText(name.isEmpty() ? QStringLiteral("Lekarz: -") : QStringLiteral("Lekarz: ") + name);
-    m_doctorPanel->setAccessibleName(m_doctorPanel->text());
-}
-
-QString TMainForm::doctorPanelText() const
-{
-    return m_doctorPanel->text();
+    m_doctorPanel->setText(name);
+    m_doctorPanel->setAccessibleName(name.isEmpty() ? QStringLiteral("Lekarz") : name);
 }
 
 bool TMainForm::applyCommandLine()
@@ -490,6 +485,14 @@ void TMainForm::FormShow()
     m_importItems[0]->setVisible(mode == QLatin1String("1"));
     m_importItems[1]->setVisible(mode == QLatin1String("5"));
     m_importItems[2]->setVisible(mode == QLatin1String("2"));
+    if (m_values.mediadent) {
+        const QString links = ProgramFolder::filePath(QStringLiteral("mediadent.dat"));
+        if (!QFileInfo::exists(links)) {
+            Messages::warning(QStringLiteral("Brak pliku powiązanych pól bazy danych MediaDent !\n") + links, this);
+            m_values.mediadent = false; // until the program ends
+        }
+        // The Mediadent bridge loads its field map here.
+    }
     if (m_patientsPage) {
         m_patientsPage->setImagingMode(mode);
         m_patientsPage->setAttachmentsFolder(m_values.attachmentsFolder);

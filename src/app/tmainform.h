@@ -54,7 +54,6 @@ public:
     void setDoctorForms(schedule::TLekarzeForm *doctors, schedule::TLegendaForm *legend);
     schedule::TLekarzeForm *doctorsForm() const { return m_doctorsForm; }
     schedule::TLegendaForm *legendForm() const { return m_legendForm; }
-    QString doctorPanelText() const;
     void setPatientsPage(patients::PatientsPage *page);
     patients::PatientsPage *patientsPage() const { return m_patientsPage; }
     void setCardForm(chart::TKartaForm *card) { m_cardForm = card; }

@@ -141,7 +141,13 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
     m_photoLabel->setFrameShape(QFrame::Box);
     m_photoLabel->setScaledContents(true);
     m_photoLabel->installEventFilter(this);
-    grid->addWidget(m_photoLabel, 0, 7, 4, 1);
+    auto *photoCaption = new QLabel(QStringLiteral("Zdjęcie"), this);
+    photoCaption->setObjectName(QStringLiteral("ZdjecieLabel"));
+    photoCaption->setAlignment(Qt::AlignCenter);
+    photoCaption->installEventFilter(this);
+    m_photoCaption = photoCaption;
+    grid->addWidget(photoCaption, 0, 7);
+    grid->addWidget(m_photoLabel, 1, 7, 4, 1);
 }
 
 QLineEdit *PersonalDataBox::addField(QGridLayout *grid, int row, int column, const QString &label, int maxLength)
@@ -396,7 +402,7 @@ bool PersonalDataBox::eventFilter(QObject *watched, QEvent *event)
             EditPeselExit();
         }
     } else if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == m_photoLabel)
+        if (watched == m_photoLabel || watched == m_photoCaption)
             emit photoClicked();
         else if (watched == m_notes->viewport())
             emit notesRequested();

@@ -75,6 +75,7 @@ private:
     int m_extId = 0;
     QPlainTextEdit *m_notes = nullptr;
     QLabel *m_photoLabel = nullptr;
+    QLabel *m_photoCaption = nullptr;
     QImage m_photo;
     QString m_sex;
     QString m_loadedPesel;

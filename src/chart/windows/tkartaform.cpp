@@ -67,8 +67,11 @@ TKartaForm::TKartaForm(store::TD *store, QWidget *parent)
     m_pageCover->addWidget(m_pages);
     m_pageCover->addWidget(cover);
 
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("Progress"));
     auto *top = new QHBoxLayout;
     top->addWidget(m_toolBar, 1);
+    top->addWidget(m_progress);
     top->addWidget(m_modif);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -195,11 +198,15 @@ bool TKartaForm::ZapiszClick()
     }
     QString error, table;
     CardStore::SaveResult result;
+    m_progress->setText(QStringLiteral("Zapis Pacjenta do bazy Firebird"));
     {
         BusyCursor busy;
         result = CardStore(m_store).save(edited, &error, &table);
     }
     if (result != CardStore::SaveResult::Saved) {
+        m_progress->clear();
+        if (table == QLatin1String("KARTY"))
+            Messages::information(QStringLiteral("BŁĄD zapisu Karty"), this);
         // The window stays open with everything typed.
         Messages::error(result == CardStore::SaveResult::ChangedElsewhere
                             ? error
@@ -207,6 +214,8 @@ bool TKartaForm::ZapiszClick()
                         this);
         return false;
     }
+    m_progress->setText(m_closing ? QStringLiteral("Pacjent zapisany FB SQL") + QStringLiteral("; Zapis Karty Pacjenta")
+                                  : QStringLiteral("Pacjent zapisany do bazy Firebird") + QStringLiteral("; Karta Pacjenta Zapisana"));
     m_data = edited;
     m_personal->load(m_data, m_personal->photo());
     setModified(false);

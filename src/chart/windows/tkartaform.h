@@ -73,6 +73,7 @@ private:
     QTabWidget *m_pages;
     QStackedWidget *m_pageCover;
     QCheckBox *m_modif;
+    QLabel *m_progress; // the save's progress texts
     QTimer m_warningTimer;
     ReturnTarget m_returnTarget = ReturnTarget::None;
     bool m_closing = false;

@@ -48,9 +48,9 @@ TLekarzeForm::TLekarzeForm(store::TD *store, QWidget *parent)
     m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(m_list, &QTableView::doubleClicked, this, &TLekarzeForm::PoprawClick);
 
-    m_add = new QPushButton(QStringLiteral(" Dopisz"), this);
-    m_edit = new QPushButton(QStringLiteral(" Popraw"), this);
-    m_delete = new QPushButton(QStringLiteral(" Usuń"), this);
+    m_add = new QPushButton(QStringLiteral("Dopisz"), this);
+    m_edit = new QPushButton(QStringLiteral("Popraw"), this);
+    m_delete = new QPushButton(QStringLiteral("Usuń"), this);
     m_close = new QPushButton(QStringLiteral("ZAMKNIJ"), this);
     for (QPushButton *button : {m_add, m_edit, m_delete, m_close}) {
         button->setAccessibleName(button->text().trimmed());
@@ -89,7 +89,7 @@ QWidget *TLekarzeForm::buildEditPanel()
     m_editPanel = new QGroupBox(QStringLiteral("Dane Lekarza"), this);
     m_editPanel->setObjectName(QStringLiteral("EditPanel"));
     auto *form = new QFormLayout(m_editPanel);
-    m_name = addLabelledField(form, QStringLiteral("Nazwisko i imię Lekarza:"), m_editPanel, 40);
+    m_name = addLabelledField(form, QStringLiteral("Nazwisko i imię Lekarza"), m_editPanel, 40);
     m_firstName = addLabelledField(form, QStringLiteral("Imię:"), m_editPanel, 20);
     m_title = new QComboBox(m_editPanel);
     m_title->setEditable(true);
@@ -98,7 +98,7 @@ QWidget *TLekarzeForm::buildEditPanel()
     m_title->lineEdit()->setMaxLength(15);
     m_title->setAccessibleName(QStringLiteral("Tytuł"));
     form->addRow(QStringLiteral("Tytuł:"), m_title);
-    m_licence = addLabelledField(form, QStringLiteral("Prawo wykonywania zawodu:"), m_editPanel, 80);
+    m_licence = addLabelledField(form, QStringLiteral("Prawo wykonywania zawodu"), m_editPanel, 80);
     m_level = new QComboBox(m_editPanel);
     m_level->addItems({QString(), QStringLiteral("Administrator"), QStringLiteral("Lekarz"), QStringLiteral("Personel")});
     m_level->setAccessibleName(QStringLiteral("Poziom"));

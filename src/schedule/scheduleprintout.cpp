@@ -1,6 +1,6 @@
 #include "scheduleprintout.h"
 
-#include "store/td.h"
+#include <QSqlDatabase>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,14 +53,14 @@ QList<SchedulePrintout::Row> SchedulePrintout::slotRows(const QDate &today, int 
     return rows;
 }
 
-bool SchedulePrintout::fill(store::TD *store, const QDate &today, int weeks, int doctorLid,
+bool SchedulePrintout::fill(QSqlDatabase db, const QDate &today, int weeks, int doctorLid,
                             const config::DaySettings &day, QList<Row> *rows, QString *error)
 {
     QList<Row> result = slotRows(today, weeks, day);
     const auto [first, last] = range(today, weeks);
 
     // The doctor's booked patients; notes without a patient are not printed.
-    QSqlQuery booked(store->database());
+    QSqlQuery booked(db);
     booked.prepare(QStringLiteral("select t.DATA, t.GODZINA, t.OPIS, t.PACJENT, p.NAZWISKO, p.IMIE from TERMINY t "
                                   "join PACJENCI p on t.PACJENT = p.ID "
                                   "where t.DATA >= ? and t.DATA <= ? and t.LEKARZ = ? order by t.DATA, t.GODZINA, t.ID"));
@@ -88,7 +88,6 @@ bool SchedulePrintout::fill(store::TD *store, const QDate &today, int weeks, int
         }
     }
 
-    QSqlDatabase db = store->database();
     db.transaction();
     QSqlQuery clear(db);
     bool ok = clear.exec(QStringLiteral("delete from term_prn"));
@@ -123,8 +122,6 @@ bool SchedulePrintout::fill(store::TD *store, const QDate &today, int weeks, int
             *error = FillError + QStringLiteral("\n") + reason;
         return false;
     }
-    if (store::Dataset *work = store->dataset(QStringLiteral("TerminPrn")); work && work->isOpen())
-        work->refresh();
     if (rows)
         *rows = result;
     return true;

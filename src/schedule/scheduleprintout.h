@@ -7,9 +7,7 @@
 #include <QString>
 #include <QTime>
 
-namespace vortan::store {
-class TD;
-}
+class QSqlDatabase;
 
 namespace vortan::schedule {
 
@@ -41,7 +39,7 @@ public:
 
     // Fills TERM_PRN for the doctor: the slot rows with the doctor's booked patients placed in them.
     // On any failure nothing is kept and *error holds the message to show.
-    static bool fill(store::TD *store, const QDate &today, int weeks, int doctorLid, const config::DaySettings &day,
+    static bool fill(QSqlDatabase db, const QDate &today, int weeks, int doctorLid, const config::DaySettings &day,
                      QList<Row> *rows, QString *error);
 
     static const QString FillError; // "Błąd dostępu do tabeli wydruków terminarza."

@@ -101,7 +101,7 @@ void TstSchedulePrintout::workTableHoldsTheDoctorsPatients()
     const config::DaySettings day = config::DaySettings::from(QStringLiteral("30"), QTime(8, 0), QTime(22, 0));
     QList<SchedulePrintout::Row> rows;
     QString error;
-    QVERIFY2(SchedulePrintout::fill(&td, QDate(2026, 12, 10), 1, 1, day, &rows, &error), qPrintable(error));
+    QVERIFY2(SchedulePrintout::fill(td.database(), QDate(2026, 12, 10), 1, 1, day, &rows, &error), qPrintable(error));
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from TERM_PRN")).toInt(), 56);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from TERM_PRN where ID = 999")).toInt(), 0);
     QCOMPARE(scalar(db, QStringLiteral("select OPIS2 from TERM_PRN where DATA2 = '2026-12-08' and GODZINA = '10:00'")).toString(),

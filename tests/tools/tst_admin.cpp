@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -38,6 +40,7 @@ class TstAdmin : public QObject
 private slots:
     void initCheckAndSeedTheProgramFolderDatabase();
     void checkReportsADroppedColumn();
+    void scheduleReportIsWrittenToPdf();
     void badCallsSayWhat_data();
     void badCallsSayWhat();
 };
@@ -81,6 +84,40 @@ void TstAdmin::checkReportsADroppedColumn()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains(QStringLiteral("PACJENCI")) && run.out.contains(QStringLiteral("MIASTO")),
              qPrintable(run.out));
+}
+
+void TstAdmin::scheduleReportIsWrittenToPdf()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("pdfinfo (poppler-utils) is not installed");
+    TestFolder folder;
+    QCOMPARE(admin({QStringLiteral("init")}).exitCode, 0);
+    Run run = admin({QStringLiteral("seed-demo"), QStringLiteral("--patients"), QStringLiteral("60"), QStringLiteral("--doctors"),
+                     QStringLiteral("1"), QStringLiteral("--weeks"), QStringLiteral("2"), QStringLiteral("--seed"), QStringLiteral("5")});
+    QCOMPARE(run.exitCode, 0);
+    const QString pdf = folder.filePath(QStringLiteral("terminarz.pdf"));
+    run = admin({QStringLiteral("report"), QStringLiteral("schedule"), QStringLiteral("--weeks"), QStringLiteral("2"),
+                 QStringLiteral("--date"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("--pdf"), pdf});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(20000));
+    const QString details = QString::fromUtf8(info.readAll());
+    QVERIFY2(details.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\b"))), qPrintable(details)); // a page per three days
+    QVERIFY(details.contains(QStringLiteral("Terminarz")));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAll());
+    for (const char *expected : {"Terminarz dla Lekarza:", "Poniedziałek", "Sobota", "godzina", "Tydzień nr:", "Strona: 4", "08:00", "21:30"})
+        QVERIFY2(printed.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(!printed.contains(QStringLiteral("Niedziela")));
+
+    run = admin({QStringLiteral("report"), QStringLiteral("schedule"), QStringLiteral("--weeks"), QStringLiteral("3"),
+                 QStringLiteral("--pdf"), pdf});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.contains(QStringLiteral("1, 2 albo 4")));
 }
 
 void TstAdmin::badCallsSayWhat_data()

@@ -1,13 +1,17 @@
 #include "databasetarget.h"
 #include "demoseeder.h"
+#include "schedulereportcommand.h"
 
 #include "store/connection.h"
 #include "store/databasecreator.h"
 #include "store/schemacheck.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+
+#include <memory>
 
 using namespace vortan;
 
@@ -34,6 +38,8 @@ const char *const Usage =
     "                              kod wyjścia 1, gdy są różnice\n"
     "  seed-demo --patients N --doctors N --weeks N [--seed S] [--database DB]\n"
     "                              wypełnia bazę przykładowymi danymi\n"
+    "  report schedule --weeks 1|2|4 [--doctor LID] [--date RRRR-MM-DD] --pdf PLIK\n"
+    "                 [--database DB]  terminarz do pliku PDF (bez okna)\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -158,10 +164,46 @@ int seedDemo(const Options &options)
 
 } // namespace
 
+int reportSchedule(const Options &options)
+{
+    admin::ScheduleReportRequest request;
+    QString problem;
+    const auto weeks = options.number(QStringLiteral("--weeks"), 1, &problem);
+    if (!weeks) {
+        err() << problem << "\n";
+        return 2;
+    }
+    request.weeks = *weeks;
+    if (options.values.contains(QStringLiteral("--doctor"))) {
+        const auto doctor = options.number(QStringLiteral("--doctor"), 0, &problem);
+        if (!doctor) {
+            err() << problem << "\n";
+            return 2;
+        }
+        request.doctor = *doctor;
+    }
+    if (options.values.contains(QStringLiteral("--date")))
+        request.date = admin::parseCommandDate(options.values.value(QStringLiteral("--date")));
+    request.pdf = options.values.value(QStringLiteral("--pdf"));
+    if (request.pdf.isEmpty()) {
+        err() << "Brak opcji --pdf PLIK\n";
+        return 2;
+    }
+    request.database = admin::resolveDatabaseString(options.values.value(QStringLiteral("--database")));
+    QString message;
+    const int status = admin::writeScheduleReport(request, &message);
+    (status == 0 ? out() : err()) << message << "\n";
+    return status;
+}
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // Reports measure their text with fonts, which needs a GUI application; no window is shown.
+    const bool report = argc > 1 && QByteArray(argv[1]) == "report";
+    if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(report ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         out() << Usage;
         return args.isEmpty() ? 2 : 0;
@@ -172,6 +214,13 @@ int main(int argc, char *argv[])
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});
+    } else if (command == QLatin1String("report")) {
+        if (rest.value(0) != QLatin1String("schedule")) {
+            err() << "Nieznany raport: " << rest.value(0) << "\n\n" << Usage;
+            return 2;
+        }
+        options = Options::parse(rest.mid(1), {db, QStringLiteral("--weeks"), QStringLiteral("--doctor"),
+                                               QStringLiteral("--date"), QStringLiteral("--pdf")});
     } else if (command == QLatin1String("seed-demo")) {
         options = Options::parse(rest, {db, QStringLiteral("--patients"), QStringLiteral("--doctors"),
                                         QStringLiteral("--weeks"), QStringLiteral("--seed")});
@@ -187,5 +236,7 @@ int main(int argc, char *argv[])
         return init(options);
     if (command == QLatin1String("check"))
         return check(options);
+    if (command == QLatin1String("report"))
+        return reportSchedule(options);
     return seedDemo(options);
 }

@@ -13,7 +13,11 @@
 #include "core/widgets/messages.h"
 #include "chart/windows/tkartaform.h"
 #include "patients/windows/patientspage.h"
+#include "core/widgets/busycursor.h"
+#include "reports/schedulereport.h"
+#include "reports/windows/tpreviewform.h"
 #include "schedule/currentdoctor.h"
+#include "schedule/scheduleprintout.h"
 #include "schedule/doctorrepository.h"
 #include "schedule/windows/tlegendaform.h"
 #include "schedule/windows/tlekarzeform.h"
@@ -81,6 +85,7 @@ void TMainForm::FormCreate()
     createTimers();
     createPages();
     createMenus();
+    createPrintMenus();
     createStatusBar();
     setEnabled(false); // enabled once shown and again when the workstation has registered
     AppLog::write(QStringLiteral("after create"));
@@ -232,6 +237,54 @@ void TMainForm::createMenus()
                                                        QGuiApplication::keyboardModifiers()));
         });
     setServiceItemsVisible(false);
+}
+
+void TMainForm::createPrintMenus()
+{
+    // The same three commands on the start page ("Drukuj Terminarz") and in the appointment book
+    // (its "Zestawienie" sub-menu).
+    const std::pair<Page, const char *> places[] = {{Start, "Drukuj Terminarz"}, {Terminarz, "Zestawienie"}};
+    for (const auto &[page, caption] : places) {
+        auto *menu = new QMenu(text(caption), this);
+        const std::pair<const char *, int> commands[] = {
+            {"Na bieżący tydzień", 1}, {"Na bieżący i następny tydzień", 2}, {"Na cztery najbliższe tygodnie", 4}};
+        for (const auto &[command, weeks] : commands)
+            connect(menu->addAction(text(command)), &QAction::triggered, this, [this, weeks = weeks] {
+                DrukujTerminarzClick(weeks);
+            });
+        auto *button = new QToolButton(m_toolBars[page]);
+        button->setText(text(caption));
+        button->setAccessibleName(text(caption));
+        if (page == Start)
+            button->setToolTip(QStringLiteral("Drukuj Terminarz w podanych okresach"));
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        m_toolBars[page]->addWidget(button);
+    }
+}
+
+void TMainForm::DrukujTerminarzClick(int weeks)
+{
+    const schedule::CurrentDoctor &doctor = schedule::CurrentDoctor::instance();
+    if (!m_store || !doctor.isSet()) {
+        Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
+        return;
+    }
+    QList<schedule::SchedulePrintout::Row> rows;
+    QString error;
+    {
+        BusyCursor busy;
+        if (!schedule::SchedulePrintout::fill(m_store->database(), QDate::currentDate(), weeks, doctor.lid(),
+                                              config::SettingsSnapshot::current().day, &rows, &error)) {
+            Messages::error(schedule::SchedulePrintout::FillError, this);
+            return;
+        }
+    }
+    const QVariantMap cfg = config::CfgStore(m_store).read().value_or(QVariantMap());
+    const reports::Practice practice{cfg.value(QStringLiteral("OWNER")).toString(), cfg.value(QStringLiteral("OWNERL2")).toString(),
+                                     cfg.value(QStringLiteral("OWNERL3")).toString(), cfg.value(QStringLiteral("PROGINFO")).toString()};
+    const auto name = schedule::DoctorRepository(m_store).byLid(doctor.lid());
+    reports::TPreviewForm::preview(reports::scheduleReport(rows, name ? name->name : QString(), practice, QDate::currentDate()));
 }
 
 void TMainForm::setServiceItemsVisible(bool visible)

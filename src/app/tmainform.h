@@ -96,6 +96,8 @@ public slots:
     void ZamknijClick() { close(); }
     void SpisTresciClick();
     void PodlaczeniUzytkownicyClick();
+    // "Na bieżący tydzień", "Na bieżący i następny tydzień", "Na cztery najbliższe tygodnie".
+    void DrukujTerminarzClick(int weeks);
     void DoctorPanelClick();
 
 protected:
@@ -111,6 +113,7 @@ private:
     void createPages();
     void createMenus();
     void createStatusBar();
+    void createPrintMenus();
     void readWorkstationSettings();
     void takeConfigurationFlags();
     void takeFirstDoctor();

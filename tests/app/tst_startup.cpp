@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/tmainform.h"
 #include "app/tsystemform.h"
+#include "reports/windows/tpreviewform.h"
 #include "schedule/currentdoctor.h"
 #include "core/applog.h"
 #include "core/widgets/messages.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QMenu>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -100,6 +102,7 @@ private slots:
     void serviceItemsNeedCtrlShiftAndLeftButton_data();
     void serviceItemsNeedCtrlShiftAndLeftButton();
     void connectedUsersWindowShowsTheRegister();
+    void schedulePrintoutOpensThePreview();
     void closingAsksFirst();
     void secondInstanceEndsSilently();
     void serviceSwitchIsExact();
@@ -279,6 +282,30 @@ void TstStartup::connectedUsersWindowShowsTheRegister()
 
     form->close();
     QVERIFY(!program.startup.store()->dataset(QStringLiteral("System"))->isOpen());
+}
+
+void TstStartup::schedulePrintoutOpensThePreview()
+{
+    TestDatabase folder;
+    addDoctors();
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    QToolButton *print = nullptr;
+    for (QToolButton *button : program.main->pageToolBar(TMainForm::Start)->findChildren<QToolButton *>())
+        if (button->text() == QStringLiteral("Drukuj Terminarz"))
+            print = button;
+    QVERIFY(print && print->menu());
+    QCOMPARE(print->toolTip(), QStringLiteral("Drukuj Terminarz w podanych okresach"));
+    const QList<QAction *> commands = print->menu()->actions();
+    QCOMPARE(commands.size(), 3);
+    QCOMPARE(commands.at(1)->text(), QStringLiteral("Na bieżący i następny tydzień"));
+    commands.at(1)->trigger();
+    reports::TPreviewForm *preview = reports::TPreviewForm::shared();
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Terminarz - VORTAN DEMO"));
+    QCOMPARE(preview->pageCount(), 4); // a page per three days, two weeks
+    preview->close();
 }
 
 void TstStartup::closingAsksFirst()

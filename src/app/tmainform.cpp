@@ -284,7 +284,9 @@ void TMainForm::DrukujTerminarzClick(int weeks)
     const reports::Practice practice{cfg.value(QStringLiteral("OWNER")).toString(), cfg.value(QStringLiteral("OWNERL2")).toString(),
                                      cfg.value(QStringLiteral("OWNERL3")).toString(), cfg.value(QStringLiteral("PROGINFO")).toString()};
     const auto name = schedule::DoctorRepository(m_store).byLid(doctor.lid());
-    reports::TPreviewForm::preview(reports::scheduleReport(rows, name ? name->name : QString(), practice, QDate::currentDate()));
+    const reports::RenderedReport report = reports::scheduleReport(rows, name ? name->name : QString(), practice, QDate::currentDate());
+    schedule::SchedulePrintout::clear(m_store->database(), rows); // laid out: the work rows are done
+    reports::TPreviewForm::preview(report);
 }
 
 void TMainForm::setServiceItemsVisible(bool visible)

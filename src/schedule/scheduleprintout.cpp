@@ -1,5 +1,7 @@
 #include "scheduleprintout.h"
 
+#include "store/connection.h"
+
 #include <QSqlDatabase>
 
 #include <QSqlError>
@@ -88,43 +90,65 @@ bool SchedulePrintout::fill(QSqlDatabase db, const QDate &today, int weeks, int 
         }
     }
 
-    db.transaction();
-    QSqlQuery clear(db);
-    bool ok = clear.exec(QStringLiteral("delete from term_prn"));
-    QSqlQuery insert(db);
-    ok = ok && insert.prepare(QStringLiteral(
-             "insert into TERM_PRN (ID, GODZINA, NUMERTYGODNIA, DATA1, DATA2, DATA3, DZIENTYGODNIA1, DZIENTYGODNIA2, "
-             "DZIENTYGODNIA3, OPIS1, OPIS2, OPIS3, PACJENT1, PACJENT2, PACJENT3) "
-             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    int id = 0;
-    for (Row &row : result) {
-        if (!ok)
+    // The work table is shared by every workstation: this print writes rows of its own numbers,
+    // is laid out from them, and removes only them afterwards.
+    QString failure;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        db.transaction();
+        QSqlQuery greatest(db);
+        int id = greatest.exec(QStringLiteral("select max(ID) from TERM_PRN")) && greatest.next()
+                     ? std::max(greatest.value(0).toInt(), 0) + attempt * 1000
+                     : 0;
+        QSqlQuery insert(db);
+        bool ok = insert.prepare(QStringLiteral(
+            "insert into TERM_PRN (ID, GODZINA, NUMERTYGODNIA, DATA1, DATA2, DATA3, DZIENTYGODNIA1, DZIENTYGODNIA2, "
+            "DZIENTYGODNIA3, OPIS1, OPIS2, OPIS3, PACJENT1, PACJENT2, PACJENT3) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (Row &row : result) {
+            if (!ok)
+                break;
+            row.id = ++id;
+            insert.addBindValue(row.id);
+            insert.addBindValue(row.time);
+            insert.addBindValue(row.week);
+            for (const QDate &date : row.dates)
+                insert.addBindValue(date);
+            for (const QString &name : row.dayNames)
+                insert.addBindValue(name);
+            for (const QString &text : row.texts)
+                insert.addBindValue(text.left(255));
+            for (int patient : row.patients)
+                insert.addBindValue(patient == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(patient));
+            ok = insert.exec();
+        }
+        if (ok && db.commit()) {
+            failure.clear();
             break;
-        row.id = ++id;
-        insert.addBindValue(row.id);
-        insert.addBindValue(row.time);
-        insert.addBindValue(row.week);
-        for (const QDate &date : row.dates)
-            insert.addBindValue(date);
-        for (const QString &name : row.dayNames)
-            insert.addBindValue(name);
-        for (const QString &text : row.texts)
-            insert.addBindValue(text.left(255));
-        for (int patient : row.patients)
-            insert.addBindValue(patient == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(patient));
-        ok = insert.exec();
-    }
-    if (!ok || !db.commit()) {
-        const QString reason = !insert.lastError().text().trimmed().isEmpty() ? insert.lastError().text()
-                                                                              : clear.lastError().text();
+        }
+        failure = insert.lastError().text();
         db.rollback();
+        if (!store::Connection::isDuplicateKey(insert.lastError()))
+            break; // only a number taken by another workstation's print is worth another try
+    }
+    if (!failure.isEmpty()) {
         if (error)
-            *error = FillError + QStringLiteral("\n") + reason;
+            *error = FillError + QStringLiteral("\n") + failure;
         return false;
     }
     if (rows)
         *rows = result;
     return true;
+}
+
+bool SchedulePrintout::clear(QSqlDatabase db, const QList<Row> &rows)
+{
+    if (rows.isEmpty())
+        return true;
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("delete from TERM_PRN where ID between ? and ?"));
+    remove.addBindValue(rows.first().id);
+    remove.addBindValue(rows.last().id);
+    return remove.exec();
 }
 
 } // namespace vortan::schedule

@@ -37,10 +37,15 @@ public:
     // Empty slot rows of the weeks for the day's slots (the same slots as the week grid).
     static QList<Row> slotRows(const QDate &today, int weeks, const config::DaySettings &day);
 
-    // Fills TERM_PRN for the doctor: the slot rows with the doctor's booked patients placed in them.
+    // Writes the doctor's slot rows, with his booked patients placed in them, to TERM_PRN under
+    // numbers of their own (rows of other workstations' prints are left alone); the printout is laid
+    // out from the rows returned, in their order.
     // On any failure nothing is kept and *error holds the message to show.
     static bool fill(QSqlDatabase db, const QDate &today, int weeks, int doctorLid, const config::DaySettings &day,
                      QList<Row> *rows, QString *error);
+
+    // Removes this print's rows from the work table (other workstations' prints stay).
+    static bool clear(QSqlDatabase db, const QList<Row> &rows);
 
     static const QString FillError; // "Błąd dostępu do tabeli wydruków terminarza."
 };

@@ -96,14 +96,16 @@ void TstSchedulePrintout::workTableHoldsTheDoctorsPatients()
     exec(db, QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA, OPIS) values (3, 0, 1, '2026-12-08', '11:00', 'Przerwa')"));
     exec(db, QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA, OPIS) values (4, 1, 2, '2026-12-09', '09:00', 'inny lekarz')"));
     exec(db, QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA, OPIS) values (5, 1, 1, '2026-12-13', '09:00', 'niedziela')"));
-    exec(db, QStringLiteral("insert into TERM_PRN (ID) values (999)")); // an earlier printout's row
+    exec(db, QStringLiteral("insert into TERM_PRN (ID) values (999)")); // another workstation's print
 
     const config::DaySettings day = config::DaySettings::from(QStringLiteral("30"), QTime(8, 0), QTime(22, 0));
     QList<SchedulePrintout::Row> rows;
     QString error;
     QVERIFY2(SchedulePrintout::fill(td.database(), QDate(2026, 12, 10), 1, 1, day, &rows, &error), qPrintable(error));
-    QCOMPARE(scalar(db, QStringLiteral("select count(*) from TERM_PRN")).toInt(), 56);
-    QCOMPARE(scalar(db, QStringLiteral("select count(*) from TERM_PRN where ID = 999")).toInt(), 0);
+    QCOMPARE(rows.size(), 56);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from TERM_PRN where ID > 999")).toInt(), 56);
+    QCOMPARE(rows.first().id, 1000); // numbers of its own, in order
+    QCOMPARE(rows.last().id, 1055);
     QCOMPARE(scalar(db, QStringLiteral("select OPIS2 from TERM_PRN where DATA2 = '2026-12-08' and GODZINA = '10:00'")).toString(),
              QStringLiteral("ŻAK ŁUCJA - kontrola"));
     QCOMPARE(scalar(db, QStringLiteral("select PACJENT2 from TERM_PRN where DATA2 = '2026-12-08' and GODZINA = '10:00'")).toInt(), 1);
@@ -111,7 +113,11 @@ void TstSchedulePrintout::workTableHoldsTheDoctorsPatients()
              QStringLiteral("NOWAK  - ekstrakcja"));
     // A note without a patient, another doctor's patient and a Sunday are not printed.
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from TERM_PRN where OPIS1 <> '' or OPIS2 <> '' or OPIS3 <> ''")).toInt(), 2);
-    QCOMPARE(scalar(db, QStringLiteral("select DZIENTYGODNIA1 from TERM_PRN where ID = 1")).toString(), QStringLiteral("Poniedziałek"));
+    QCOMPARE(scalar(db, QStringLiteral("select DZIENTYGODNIA1 from TERM_PRN where ID = 1000")).toString(), QStringLiteral("Poniedziałek"));
+
+    // Done with the print, it removes its own rows and nobody else's.
+    QVERIFY(SchedulePrintout::clear(db, rows));
+    QCOMPARE(scalar(db, QStringLiteral("select list(ID) from TERM_PRN")).toString(), QStringLiteral("999"));
 }
 
 QTEST_GUILESS_MAIN(TstSchedulePrintout)

@@ -65,6 +65,7 @@ int writeScheduleReport(const ScheduleReportRequest &request, QString *message)
             } else {
                 const reports::RenderedReport report =
                     reports::scheduleReport(rows, doctor.value(1).toString(), practice, QDate::currentDate());
+                schedule::SchedulePrintout::clear(db, rows);
                 if (!reports::writePdf(report, request.pdf, &error)) {
                     *message = error;
                 } else {

@@ -4,6 +4,7 @@
 //   build/bin/vortan-bench [--patients N] [--runs N]
 #include "demoseeder.h"
 #include "patientsbench.h"
+#include "reportsbench.h"
 
 #include "app/startup.h"
 #include "app/tmainform.h"
@@ -117,5 +118,6 @@ int main(int argc, char *argv[])
     measure("empty database", empty.path(), runs);
     measure("seeded database", seeded.path(), runs);
     measurePatientRegister(seeded.path(), runs);
+    measureReports(runs);
     return 0;
 }

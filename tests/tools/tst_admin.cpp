@@ -96,23 +96,29 @@ void TstAdmin::scheduleReportIsWrittenToPdf()
                      QStringLiteral("1"), QStringLiteral("--weeks"), QStringLiteral("2"), QStringLiteral("--seed"), QStringLiteral("5")});
     QCOMPARE(run.exitCode, 0);
     const QString pdf = folder.filePath(QStringLiteral("terminarz.pdf"));
-    run = admin({QStringLiteral("report"), QStringLiteral("schedule"), QStringLiteral("--weeks"), QStringLiteral("2"),
-                 QStringLiteral("--date"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("--pdf"), pdf});
-    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
-
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    QVERIFY(info.waitForFinished(20000));
-    const QString details = QString::fromUtf8(info.readAll());
-    QVERIFY2(details.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\b"))), qPrintable(details)); // a page per three days
-    QVERIFY(details.contains(QStringLiteral("Terminarz")));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(20000));
-    const QString printed = QString::fromUtf8(text.readAll());
-    for (const char *expected : {"Terminarz dla Lekarza:", "Poniedziałek", "Sobota", "godzina", "Tydzień nr:", "Strona: 4", "08:00", "21:30"})
-        QVERIFY2(printed.contains(QString::fromUtf8(expected)), expected);
-    QVERIFY(!printed.contains(QStringLiteral("Niedziela")));
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    for (const auto &[weeks, pages] : {std::pair{1, 2}, std::pair{2, 4}, std::pair{4, 8}}) { // a page per three days
+        run = admin({QStringLiteral("report"), QStringLiteral("schedule"), QStringLiteral("--weeks"), QString::number(weeks),
+                     QStringLiteral("--date"), today.toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("--pdf"), pdf});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(20000));
+        const QString details = QString::fromUtf8(info.readAll());
+        QVERIFY2(details.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(pages))), qPrintable(details));
+        QVERIFY(details.contains(QStringLiteral("Terminarz")));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString printed = QString::fromUtf8(text.readAll());
+        for (const char *expected : {"Terminarz dla Lekarza:", "Poniedziałek", "Sobota", "godzina", "Tydzień nr:", "08:00", "21:30"})
+            QVERIFY2(printed.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(printed.contains(QStringLiteral("Strona: %1").arg(pages)));
+        QVERIFY(printed.contains(monday.toString(QStringLiteral("dd.MM.yyyy"))));
+        QVERIFY(printed.contains(QRegularExpression(QStringLiteral("\\w+ \\w+ - \\w+")))); // "surname first - note"
+        QVERIFY(!printed.contains(QStringLiteral("Niedziela")));
+    }
 
     run = admin({QStringLiteral("report"), QStringLiteral("schedule"), QStringLiteral("--weeks"), QStringLiteral("3"),
                  QStringLiteral("--pdf"), pdf});

@@ -300,9 +300,9 @@ void TestReportEngine::fontsMapToInstalledFamilies()
 {
     QFETCH(QString, layoutFamily);
     QFETCH(QString, installed);
-    const FontSpec spec{layoutFamily, 10};
+    const FontSpec font{layoutFamily, 10};
     // The font really resolves to that family here, not to a fallback of other widths.
-    QCOMPARE(QFontInfo(spec.font()).family(), installed);
+    QCOMPARE(QFontInfo(font.font()).family(), installed);
 }
 
 // A fill at a known place lands at the same fraction of any target, at any offset.

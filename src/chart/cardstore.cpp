@@ -32,12 +32,8 @@ QVariantMap rowOf(const QSqlQuery &query)
 
 bool insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &row, QSqlError *error)
 {
-    QStringList marks;
-    for (int i = 0; i < row.size(); ++i)
-        marks << QStringLiteral("?");
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" (") + row.keys().join(QStringLiteral(", "))
-                   + QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    insert.prepare(store::SqlNames::insertStatement(table, row.keys()));
     for (const QVariant &value : row)
         insert.addBindValue(value);
     if (insert.exec())

@@ -64,15 +64,10 @@ bool CfgStore::complete(QString *error)
     if (row->isEmpty()) {
         QVariantMap fresh = store::Schema::deliveredCfgRow();
         m_store->Stamp(QStringLiteral("Cfg"), fresh);
-        QStringList columns = fresh.keys();
-        QStringList marks;
-        for (const QString &column : columns)
-            marks << QStringLiteral("?");
         QSqlQuery insert(m_store->database());
-        insert.prepare(QStringLiteral("insert into Cfg (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-                       + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        for (const QString &column : columns)
-            insert.addBindValue(fresh.value(column));
+        insert.prepare(store::SqlNames::insertStatement(QStringLiteral("Cfg"), fresh.keys()));
+        for (const QVariant &value : fresh)
+            insert.addBindValue(value);
         if (!insert.exec()) {
             if (error)
                 *error = insert.lastError().text();

@@ -10,4 +10,11 @@ bool isIdentifier(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+QString insertStatement(const QString &table, const QStringList &columns)
+{
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    return QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+         + QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 } // namespace vortan::store::SqlNames

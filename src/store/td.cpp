@@ -379,15 +379,10 @@ int TD::InsertWithNextId(const QString &table, const QString &idColumn, QVariant
         const int id = std::max(NextId(idColumn, table), taken + 1) + attempt;
         taken = id;
         row.insert(idColumn, id);
-        QStringList columns = row.keys();
-        QStringList placeholders;
-        for (const QString &column : columns)
-            placeholders << QLatin1Char(':') + column;
         QSqlQuery insert(database());
-        insert.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
-                       + QStringLiteral(") values (") + placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        for (const QString &column : columns)
-            insert.bindValue(QLatin1Char(':') + column, row.value(column));
+        insert.prepare(SqlNames::insertStatement(table, row.keys()));
+        for (const QVariant &value : row)
+            insert.addBindValue(value);
         if (insert.exec())
             return id;
         last = insert.lastError();

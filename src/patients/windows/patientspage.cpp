@@ -290,8 +290,8 @@ void PatientsPage::PacjenciIDChange()
 {
     if (m_searchTimer)
         m_searchTimer->stop();
-    m_rowId = listId();
-    if (m_rowId != 0 && m_rowId == m_lastShown) {
+    const int id = listId();
+    if (id != 0 && id == m_lastShown) {
         m_previewStack->setCurrentIndex(0);
     } else {
         m_previewStack->setCurrentIndex(1);

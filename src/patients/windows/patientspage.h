@@ -94,7 +94,6 @@ private:
     SortState m_sort;
     bool m_searching = false;
     int m_lastShown = 0;
-    int m_rowId = 0;
     QString m_attachmentsFolder;
     bool m_keepCase = false;
 

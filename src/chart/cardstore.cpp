@@ -2,6 +2,7 @@
 
 #include "personalrules.h"
 
+#include "store/conflict.h"
 #include "store/connection.h"
 #include "store/fieldcheck.h"
 #include "store/sqlnames.h"
@@ -141,8 +142,7 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
             }
             if (update.numRowsAffected() != 1) {
                 db.rollback();
-                fail(QStringLiteral("PACJENCI"), QStringLiteral("Dane zostały zmienione na innym stanowisku.\n"
-                                                                "Zmiany nie zostały zapisane - odśwież dane i spróbuj ponownie."));
+                fail(QStringLiteral("PACJENCI"), store::ChangedElsewhereMessage);
                 return SaveResult::ChangedElsewhere;
             }
         }

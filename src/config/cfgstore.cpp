@@ -1,5 +1,6 @@
 #include "cfgstore.h"
 
+#include "store/conflict.h"
 #include "store/schema.h"
 #include "store/sqlnames.h"
 #include "store/td.h"
@@ -11,9 +12,6 @@
 namespace vortan::config {
 
 namespace {
-
-const QString ChangedElsewhere = QStringLiteral("Dane zostały zmienione na innym stanowisku.\n"
-                                                "Zmiany nie zostały zapisane - odśwież dane i spróbuj ponownie.");
 
 bool isEmpty(const QVariant &value)
 {
@@ -118,7 +116,7 @@ CfgStore::WriteResult CfgStore::write(const QVariantMap &changes, const QVariant
     }
     if (update.numRowsAffected() != 1) {
         if (error)
-            *error = ChangedElsewhere;
+            *error = store::ChangedElsewhereMessage;
         return WriteResult::ChangedElsewhere;
     }
     refreshDataset();

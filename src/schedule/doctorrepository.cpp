@@ -1,5 +1,6 @@
 #include "doctorrepository.h"
 
+#include "store/conflict.h"
 #include "store/fieldcheck.h"
 #include "store/sqlnames.h"
 #include "store/td.h"
@@ -10,9 +11,7 @@
 
 namespace vortan::schedule {
 
-const QString DoctorRepository::ChangedElsewhere =
-    QStringLiteral("Dane zostały zmienione na innym stanowisku.\n"
-                   "Zmiany nie zostały zapisane - odśwież dane i spróbuj ponownie.");
+const QString DoctorRepository::ChangedElsewhere = store::ChangedElsewhereMessage;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "scheduleprintout.h"
 
+#include "week.h"
+
 #include "store/connection.h"
 
 #include <QSqlDatabase>
@@ -19,8 +21,7 @@ std::pair<QDate, QDate> SchedulePrintout::range(const QDate &today, int weeks)
 
 QString SchedulePrintout::dayName(const QDate &date)
 {
-    static const char *const names[] = {"Poniedziałek", "Wtorek", "Środa", "Czwartek", "Piątek", "Sobota", "Niedziela"};
-    return QString::fromUtf8(names[date.dayOfWeek() - 1]);
+    return Week::dayName(date);
 }
 
 QString SchedulePrintout::appointmentText(const QString &surname, const QString &firstName, const QString &note)

@@ -1,0 +1,204 @@
+#include "appointmentstore.h"
+
+#include "store/conflict.h"
+#include "store/fieldcheck.h"
+#include "store/td.h"
+#include "store/textblob.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace vortan::schedule {
+
+namespace {
+
+const QString Selected = QStringLiteral(
+    "select T.ID, T.PACJENT, T.LEKARZ, T.DATA, T.GODZINA, T.OPIS, T.STATUS, T.UWAGI, T.STAMP, "
+    "P.NAZWISKO, P.IMIE from TERMINY T left outer join PACJENCI P on P.ID = T.PACJENT ");
+
+const QString SlotCondition = QStringLiteral("LEKARZ = ? and DATA = ? and GODZINA = ?");
+
+bool execute(QSqlQuery &query, const QVariantList &values, QString *error)
+{
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+QVariantList slotKey(const AppointmentSlot &slot)
+{
+    return {slot.doctor, slot.date, slot.time};
+}
+
+} // namespace
+
+AppointmentStore::AppointmentStore(store::TD *store) : m_store(store) {}
+
+QList<Appointment> AppointmentStore::read(const QString &sql, const QVariantList &values, QString *error) const
+{
+    QList<Appointment> rows;
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql) || !execute(query, values, error)) {
+        if (error && error->isEmpty())
+            *error = query.lastError().text();
+        return rows;
+    }
+    while (query.next()) {
+        Appointment row;
+        row.id = query.value(0).toInt();
+        row.patient = query.value(1).toInt();
+        row.doctor = query.value(2).toInt();
+        row.date = query.value(3).toDate();
+        row.time = query.value(4).toTime();
+        row.note = query.value(5).toString();
+        row.status = query.value(6).toString();
+        row.remarks = store::textOf(query.value(7));
+        row.stamp = query.value(8).toDateTime();
+        row.surname = query.value(9).toString();
+        row.firstName = query.value(10).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+QList<Appointment> AppointmentStore::week(int doctor, const Week &week, const QTime &start, const QTime &end,
+                                          QString *error) const
+{
+    QString sql = Selected + QStringLiteral("where T.DATA >= ? and T.DATA <= ? and T.GODZINA >= ? and T.GODZINA <= ? ");
+    QVariantList values{week.monday(), week.sunday(), start, end};
+    if (doctor != 0) {
+        sql += QStringLiteral("and T.LEKARZ = ? ");
+        values << doctor;
+    }
+    return read(sql + QStringLiteral("order by T.DATA, T.GODZINA"), values, error);
+}
+
+QList<Appointment> AppointmentStore::day(int doctor, const QDate &date, QString *error) const
+{
+    if (doctor == 0)
+        return {};
+    return read(Selected + QStringLiteral("where T.LEKARZ = ? and T.DATA = ? order by T.GODZINA"), {doctor, date}, error);
+}
+
+QList<Appointment> AppointmentStore::occupancy(const Week &week, const QTime &start, const QTime &end,
+                                               QString *error) const
+{
+    return week.isValid() ? this->week(0, week, start, end, error) : QList<Appointment>();
+}
+
+AppointmentWeek::Patient AppointmentStore::patient(int id) const
+{
+    AppointmentWeek::Patient names;
+    names.id = id;
+    QSqlQuery query(m_store->database());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"));
+    query.addBindValue(id);
+    if (query.exec() && query.next()) {
+        names.surname = query.value(0).toString();
+        names.firstName = query.value(1).toString();
+    }
+    return names;
+}
+
+AppointmentStore::SaveResult AppointmentStore::save(const QList<AppointmentSlot> &changes, QString *error) const
+{
+    QSqlDatabase db = m_store->database();
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return SaveResult::Failed;
+    }
+    for (const AppointmentSlot &slot : changes) {
+        const SaveResult result = write(slot, error);
+        if (result != SaveResult::Saved) {
+            db.rollback();
+            return result;
+        }
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return SaveResult::Failed;
+    }
+    return SaveResult::Saved;
+}
+
+AppointmentStore::SaveResult AppointmentStore::write(const AppointmentSlot &slot, QString *error) const
+{
+    QSqlDatabase db = m_store->database();
+    QSqlQuery present(db);
+    present.setForwardOnly(true);
+    present.prepare(QStringLiteral("select ID, STAMP from TERMINY where ") + SlotCondition);
+    if (!execute(present, slotKey(slot), error))
+        return SaveResult::Failed;
+    QList<LoadedRow> rows;
+    while (present.next())
+        rows << LoadedRow{present.value(0).toInt(), present.value(1).toDateTime()};
+
+    const auto readHere = [&slot](const LoadedRow &row) {
+        return std::any_of(slot.loaded.begin(), slot.loaded.end(), [&row](const LoadedRow &own) { return own.id == row.id; });
+    };
+    const auto changedElsewhere = [error] {
+        if (error)
+            *error = store::ChangedElsewhereMessage;
+        return SaveResult::ChangedElsewhere;
+    };
+
+    if (slot.free) {
+        for (const LoadedRow &row : std::as_const(rows)) {
+            if (!readHere(row))
+                continue; // booked elsewhere after this week was read: not ours to delete
+            if (!slot.loaded.contains(row))
+                return changedElsewhere();
+            QSqlQuery remove(db);
+            remove.prepare(QStringLiteral("delete from TERMINY where ID = ?"));
+            if (!execute(remove, {row.id}, error))
+                return SaveResult::Failed;
+        }
+        return SaveResult::Saved;
+    }
+
+    for (const LoadedRow &row : std::as_const(rows))
+        if (!slot.loaded.contains(row))
+            return changedElsewhere();
+    if (rows.isEmpty() && !slot.loaded.isEmpty())
+        return changedElsewhere(); // deleted elsewhere meanwhile
+
+    QVariantMap values{{QStringLiteral("PACJENT"), slot.patient},
+                       {QStringLiteral("OPIS"), slot.note},
+                       {QStringLiteral("STATUS"), slot.status},
+                       {QStringLiteral("UWAGI"), slot.remarks.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                                         : QVariant(slot.remarks)}};
+    if (const QString problem = store::FieldCheck::problem(QStringLiteral("TERMINY"), values); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return SaveResult::Failed;
+    }
+    m_store->Stamp(QStringLiteral("TERMINY"), values);
+
+    if (!rows.isEmpty()) {
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral("update TERMINY set PACJENT = ?, OPIS = ?, STATUS = ?, UWAGI = ?, STAMP = ? where ")
+                       + SlotCondition);
+        const QVariantList bound = QVariantList{values.value(QStringLiteral("PACJENT")), values.value(QStringLiteral("OPIS")),
+                                                values.value(QStringLiteral("STATUS")), values.value(QStringLiteral("UWAGI")),
+                                                values.value(QStringLiteral("STAMP"))}
+                                   + slotKey(slot);
+        return execute(update, bound, error) ? SaveResult::Saved : SaveResult::Failed;
+    }
+    values.insert(QStringLiteral("LEKARZ"), slot.doctor);
+    values.insert(QStringLiteral("DATA"), slot.date);
+    values.insert(QStringLiteral("GODZINA"), slot.time);
+    return m_store->InsertWithNextId(QStringLiteral("TERMINY"), QStringLiteral("ID"), values, error) != 0
+               ? SaveResult::Saved
+               : SaveResult::Failed;
+}
+
+} // namespace vortan::schedule

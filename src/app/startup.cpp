@@ -7,6 +7,8 @@
 #include "core/widgets/tworkform.h"
 #include "chart/windows/tkartaform.h"
 #include "patients/windows/patientspage.h"
+#include "schedule/windows/schedulepage.h"
+#include "schedule/windows/startpage.h"
 #include "schedule/windows/tlegendaform.h"
 #include "schedule/windows/tlekarzeform.h"
 #include "store/td.h"
@@ -71,6 +73,7 @@ bool Startup::launch()
     m_main->setDoctorForms(doctors, new schedule::TLegendaForm(m_store.get(), m_main));
     m_main->setPatientsPage(new patients::PatientsPage(m_store.get(), m_main->timer(QStringLiteral("SearchTimer")),
                                                        m_main->timer(QStringLiteral("FilterTimer"))));
+    m_main->setSchedulePages(new schedule::SchedulePage(m_store.get()), new schedule::StartPage(m_store.get()));
 
     m_splash->appendLine(QStringLiteral("uruchamianie programu..."));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Startup::shutdown);

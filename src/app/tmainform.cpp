@@ -19,6 +19,9 @@
 #include "schedule/currentdoctor.h"
 #include "schedule/scheduleprintout.h"
 #include "schedule/doctorrepository.h"
+#include "patients/currentpatient.h"
+#include "schedule/windows/schedulepage.h"
+#include "schedule/windows/startpage.h"
 #include "schedule/windows/tlegendaform.h"
 #include "schedule/windows/tlekarzeform.h"
 #include "store/td.h"
@@ -112,6 +115,7 @@ void TMainForm::createTimers()
                              "TifInfo", "GendexInfo", "KodakInfo", "RSVtimer", "DrSuniTimer"})
         addTimer(name, 500);
     addTimer("ExitTimer", 300); // never started
+    connect(timer(QStringLiteral("TerminTimer")), &QTimer::timeout, this, &TMainForm::TerminTimerTimer);
     timer(QStringLiteral("Timer"))->start();
 }
 
@@ -365,10 +369,15 @@ void TMainForm::switchToPage(Page page)
         m_barButtons[page]->setChecked(true);
         return;
     }
+    // The appointment book's unsaved changes are written when it is left.
+    if (m_pages->currentIndex() == Terminarz && page != Terminarz && m_schedulePage)
+        m_schedulePage->leave();
     m_pages->setCurrentIndex(page);
     m_barButtons[page]->setChecked(true);
     switch (page) {
     case Start:
+        if (m_startPage)
+            m_startPage->setFocus();
         break;
     case Pacjenci:
         if (m_patientsPage)
@@ -377,6 +386,10 @@ void TMainForm::switchToPage(Page page)
             timer(QStringLiteral("SearchTimer"))->start();
         break;
     case Terminarz:
+        timer(QStringLiteral("ResizeTimer"))->start();
+        if (m_schedulePage && m_showStepsDone)
+            m_schedulePage->activate(patients::CurrentPatient::instance().id());
+        break;
     case Oswiadczenia:
     case Zalaczniki:
         timer(QStringLiteral("ResizeTimer"))->start();
@@ -471,18 +484,28 @@ void TMainForm::setDoctorForms(schedule::TLekarzeForm *doctors, schedule::TLegen
     m_doctorsForm = doctors;
     m_legendForm = legend;
     connect(doctors, &schedule::TLekarzeForm::currentDoctorChosen, this, [this] {
-        // The start page's day list reloads here once it exists; then the appointment book.
-        QTimer::singleShot(500, this, [this] { switchToPage(Terminarz); });
+        QTimer::singleShot(500, this, [this] {
+            if (m_startPage)
+                m_startPage->loadToday();
+            if (currentPage() == Terminarz && m_schedulePage)
+                m_schedulePage->loadWeek(); // the new doctor's week, after saving the old one's changes
+            else
+                switchToPage(Terminarz);
+        });
     });
+}
+
+void TMainForm::placePage(Page page, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(m_pages->widget(page));
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(content);
 }
 
 void TMainForm::setPatientsPage(patients::PatientsPage *page)
 {
     m_patientsPage = page;
-    QWidget *holder = m_pages->widget(Pacjenci);
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(page);
+    placePage(Pacjenci, page);
     m_toolBars[Pacjenci]->addActions(page->toolBarActions());
     connect(page, &patients::PatientsPage::captionChanged, this, &QWidget::setWindowTitle);
     connect(page, &patients::PatientsPage::refreshRequested, this, [this](const QString &prefix) {
@@ -490,6 +513,33 @@ void TMainForm::setPatientsPage(patients::PatientsPage *page)
             m_refresher->TRefresh(prefix);
     });
     connect(page, &patients::PatientsPage::openCardRequested, this, &TMainForm::openCard);
+}
+
+void TMainForm::setSchedulePages(schedule::SchedulePage *schedule, schedule::StartPage *start)
+{
+    m_schedulePage = schedule;
+    m_startPage = start;
+    placePage(Terminarz, schedule);
+    placePage(Start, start);
+    schedule->populateToolBar(m_toolBars[Terminarz]);
+    if (m_legendForm)
+        schedule->setLegendForm(m_legendForm);
+    connect(schedule, &schedule::SchedulePage::openCardRequested, this, &TMainForm::openCard);
+    connect(schedule, &schedule::SchedulePage::patientChosen, this, [this](int id) {
+        if (m_patientsPage)
+            m_patientsPage->selectPatient(id);
+    });
+    connect(schedule, &schedule::SchedulePage::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->TRefresh(prefix);
+    });
+    connect(schedule, &schedule::SchedulePage::todaySaved, start, &schedule::StartPage::loadToday);
+    connect(schedule, &schedule::SchedulePage::occupancyClosed, this, [this] { timer(QStringLiteral("TerminTimer"))->start(); });
+    connect(start, &schedule::StartPage::openCardRequested, this, [this](int id) {
+        openCard(id);
+        switchToPage(Pacjenci);
+    });
+    connect(start, &schedule::StartPage::clockDateChanged, m_clockPanel, &QWidget::setToolTip);
 }
 
 void TMainForm::openCard(int patientId)
@@ -558,6 +608,12 @@ void TMainForm::FormShow()
     const QString help = ProgramFolder::filePath(QStringLiteral("vortan.hlp"));
     m_helpFile = QFileInfo::exists(help) ? help : QString();
     takeConfigurationFlags();
+    if (m_startPage) {
+        // The day's slots, the clock's alarm and today's appointments.
+        m_startPage->buildRows(config::SettingsSnapshot::current().day);
+        m_startPage->startClock();
+    }
+    m_clockPanel->setToolTip(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     m_clock.start();
     m_clockPanel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     m_pages->setVisible(true);
@@ -567,8 +623,15 @@ void TMainForm::FormShow()
         setGeometry(screen->availableGeometry()); // beside the task bar, wherever it is
     takeFirstDoctor();
     const bool skipRest = applyCommandLine();
-    if (!skipRest)
+    if (m_startPage)
+        m_startPage->loadToday(); // the doctor the command line chose, or the first one
+    if (!skipRest) {
+        if (m_schedulePage) {
+            m_schedulePage->drawWeek(QDate::currentDate());
+            QTimer::singleShot(200, m_schedulePage, [page = m_schedulePage] { page->loadWeek(); });
+        }
         timer(QStringLiteral("ResizeTimer"))->start();
+    }
     m_showStepsDone = true;
     if (m_commandLine.help)
         Messages::information(QStringLiteral("Parametry przy starcie\n"
@@ -586,8 +649,22 @@ void TMainForm::TimerTimer()
 void TMainForm::ResizeTimerTimer()
 {
     timer(QStringLiteral("ResizeTimer"))->stop();
-    // The start-page grid, the week grid and the patient list columns lay themselves out here
-    // once their pages exist.
+    if (!m_schedulePage || !m_showStepsDone)
+        return;
+    // A resize only lays the week out again: unsaved bookings stay.
+    if (!m_schedulePage->isDrawn()) {
+        m_schedulePage->drawWeek(QDate::currentDate());
+        m_schedulePage->loadWeek();
+        m_schedulePage->selectPresentSlot(QTime::currentTime());
+    }
+    m_schedulePage->layoutGrid();
+}
+
+void TMainForm::TerminTimerTimer()
+{
+    timer(QStringLiteral("TerminTimer"))->stop();
+    if (m_startPage)
+        m_startPage->loadToday();
 }
 
 void TMainForm::RegTimerTimer()
@@ -623,6 +700,11 @@ void TMainForm::SpisTresciClick()
 bool TMainForm::FormCloseQuery()
 {
     if (!Messages::confirm(QStringLiteral("Czy zakończyć działnie programu ?"), this))
+        return false;
+    // Bookings not yet written are written now; when that fails the program stays open unless
+    // the user lets them go.
+    if (m_schedulePage && !m_schedulePage->leave()
+        && !Messages::confirm(QStringLiteral("Zmiany w terminarzu nie zostały zapisane.\r\nCzy mimo to zakończyć program ?"), this))
         return false;
     // A backup on closing (Cfg.BACKUPAFTERCLOSE) is made here once the backup window exists.
     return true;

@@ -25,6 +25,8 @@ namespace vortan::chart {
 class TKartaForm;
 }
 namespace vortan::schedule {
+class SchedulePage;
+class StartPage;
 class TLegendaForm;
 class TLekarzeForm;
 }
@@ -56,6 +58,10 @@ public:
     schedule::TLegendaForm *legendForm() const { return m_legendForm; }
     void setPatientsPage(patients::PatientsPage *page);
     patients::PatientsPage *patientsPage() const { return m_patientsPage; }
+    // The appointment book and the start page's day list.
+    void setSchedulePages(schedule::SchedulePage *schedule, schedule::StartPage *start);
+    schedule::SchedulePage *schedulePage() const { return m_schedulePage; }
+    schedule::StartPage *startPage() const { return m_startPage; }
     void setCardForm(chart::TKartaForm *card) { m_cardForm = card; }
     chart::TKartaForm *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
@@ -93,6 +99,7 @@ public slots:
     void RegTimerTimer();
     void LekarzTimerTimer();
     void DoActionTimerTimer();
+    void TerminTimerTimer();
     void ZamknijClick() { close(); }
     void SpisTresciClick();
     void PodlaczeniUzytkownicyClick();
@@ -120,6 +127,7 @@ private:
     bool applyCommandLine(); // true when the remaining show steps are skipped
     void updateDoctorPanel();
     void setServiceItemsVisible(bool visible);
+    void placePage(Page page, QWidget *content);
 
     store::TD *m_store = nullptr;
     Workstations *m_workstations = nullptr;
@@ -128,6 +136,8 @@ private:
     schedule::TLekarzeForm *m_doctorsForm = nullptr;
     schedule::TLegendaForm *m_legendForm = nullptr;
     patients::PatientsPage *m_patientsPage = nullptr;
+    schedule::SchedulePage *m_schedulePage = nullptr;
+    schedule::StartPage *m_startPage = nullptr;
     chart::TKartaForm *m_cardForm = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;

@@ -13,6 +13,9 @@ struct MessageLog
     QStringList shown;
     Messages::Answer answer = Messages::Answer::Yes;
     QStringList answerNo;
+    // Answers to the text boxes, in turn; an empty list cancels them. Their captions are kept.
+    QList<std::optional<QString>> inputs;
+    QStringList asked;
 
     MessageLog()
     {
@@ -22,8 +25,16 @@ struct MessageLog
                 return Messages::Answer::Ok;
             return answerNo.contains(text) ? Messages::Answer::No : answer;
         });
+        Messages::setInputResponder([this](const QString &caption, const QString &, const QString &) {
+            asked << caption;
+            return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+        });
     }
-    ~MessageLog() { Messages::setResponder({}); }
+    ~MessageLog()
+    {
+        Messages::setResponder({});
+        Messages::setInputResponder({});
+    }
     MessageLog(const MessageLog &) = delete;
     MessageLog &operator=(const MessageLog &) = delete;
 

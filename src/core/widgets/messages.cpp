@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +12,12 @@ namespace {
 Messages::Responder &responder()
 {
     static Messages::Responder instance;
+    return instance;
+}
+
+Messages::InputResponder &inputResponder()
+{
+    static Messages::InputResponder instance;
     return instance;
 }
 
@@ -41,6 +48,27 @@ QMessageBox::Icon iconOf(Messages::Kind kind)
 void Messages::setResponder(Responder r)
 {
     responder() = std::move(r);
+}
+
+void Messages::setInputResponder(InputResponder r)
+{
+    inputResponder() = std::move(r);
+}
+
+std::optional<QString> Messages::inputText(const QString &caption, const QString &prompt, const QString &value,
+                                           QWidget *parent)
+{
+    if (inputResponder())
+        return inputResponder()(caption, prompt, value);
+    QInputDialog dialog(parent ? parent : QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Anuluj"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 Messages::Answer Messages::ask(Kind kind, const QString &text, Buttons buttons, QWidget *parent)

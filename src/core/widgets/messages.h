@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -24,9 +25,17 @@ public:
     static bool confirm(const QString &text, QWidget *parent = nullptr);
     static Answer ask(Kind kind, const QString &text, Buttons buttons, QWidget *parent = nullptr);
 
+    // A one-line text asked for in a box with OK and "Anuluj", pre-filled with the value;
+    // nothing when cancelled.
+    static std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value,
+                                            QWidget *parent = nullptr);
+
     using Responder = std::function<Answer(Kind, const QString &text, Buttons)>;
     // Replaces the boxes (tests, headless tools); an empty responder brings them back.
     static void setResponder(Responder responder);
+    using InputResponder = std::function<std::optional<QString>(const QString &caption, const QString &prompt,
+                                                                const QString &value)>;
+    static void setInputResponder(InputResponder responder);
 };
 
 } // namespace vortan

@@ -5,6 +5,7 @@
 #include "schedule/colortable.h"
 #include "schedule/doctorrepository.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -72,6 +73,12 @@ QStringList TLegendaForm::lines() const
         if (auto *label = qobject_cast<QLabel *>(m_rows->itemAt(i)->widget()))
             result << label->text();
     return result;
+}
+
+void TLegendaForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    emit closed();
 }
 
 } // namespace vortan::schedule

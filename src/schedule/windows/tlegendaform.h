@@ -23,8 +23,12 @@ public:
     // The rows as shown: text and colours, for checks.
     QStringList lines() const;
 
+signals:
+    void closed(); // closed by the user: the occupancy view ends
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     store::TD *m_store;

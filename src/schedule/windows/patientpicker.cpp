@@ -1,0 +1,136 @@
+#include "patientpicker.h"
+
+#include "patients/windows/tpacjentform.h"
+#include "store/td.h"
+
+#include <QIdentityProxyModel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+namespace vortan::schedule {
+
+namespace {
+
+// One line per patient: "NAZWISKO IMIĘ dd.mm.yyyy".
+class PickerLines : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.column() != 0)
+            return QIdentityProxyModel::data(index, role);
+        const QSqlQueryModel *list = static_cast<const QSqlQueryModel *>(sourceModel());
+        const QSqlRecord record = list->record(mapToSource(index).row());
+        const QDate born = record.value(QStringLiteral("URODZONY")).toDate();
+        QString line = record.value(QStringLiteral("NAZWISKO")).toString().trimmed() + QLatin1Char(' ')
+                       + record.value(QStringLiteral("IMIE")).toString().trimmed();
+        if (born.isValid())
+            line += QLatin1Char(' ') + born.toString(QStringLiteral("dd.MM.yyyy"));
+        return line;
+    }
+};
+
+} // namespace
+
+PatientPicker::PatientPicker(store::TD *store, QWidget *parent)
+    : QComboBox(parent), m_store(store), m_list(store->dataset(QStringLiteral("Pacjenci2Q")))
+{
+    setObjectName(QStringLiteral("PacjentCombo"));
+    setAccessibleName(QStringLiteral("Pacjent do zapisania"));
+    setToolTip(QStringLiteral("Kliknij prawym przyciskiem aby wyszukać/dopisać nowego"));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(32);
+    setMaxVisibleItems(20);
+    if (auto *view = qobject_cast<QListView *>(this->view()))
+        view->setUniformItemSizes(true); // a long list scrolls without measuring every line
+    if (m_list) {
+        auto *lines = new PickerLines(this);
+        lines->setSourceModel(m_list->model());
+        setModel(lines);
+    }
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        const int id = m_list ? m_list->model()->record(row).value(QStringLiteral("ID")).toInt() : 0;
+        if (id <= 0)
+            return;
+        m_patient = id;
+        emit patientChosen(id);
+    });
+    // A refresh of the list (another workstation, a new patient) keeps the patient shown.
+    if (m_list)
+        connect(m_list, &store::Dataset::refreshed, this, [this] { setPatient(m_patient); });
+}
+
+bool PatientPicker::ensureOpen()
+{
+    // The second patient list is read when the appointment book first needs it.
+    if (!m_list)
+        return false;
+    return m_list->isOpen() || (m_store->isOpen() && m_list->open(m_store->database()));
+}
+
+int PatientPicker::rowOf(int id)
+{
+    QSqlQueryModel *list = m_list->model();
+    const int idColumn = list->record().indexOf(QStringLiteral("ID"));
+    if (idColumn < 0)
+        return -1;
+    for (int row = 0;; ++row) {
+        while (row >= list->rowCount() && list->canFetchMore())
+            list->fetchMore();
+        if (row >= list->rowCount())
+            return -1;
+        if (list->index(row, idColumn).data().toInt() == id)
+            return row;
+    }
+}
+
+void PatientPicker::setPatient(int id)
+{
+    m_patient = id > 0 ? id : 0;
+    if (!ensureOpen() || m_patient == 0) {
+        setCurrentIndex(-1);
+        return;
+    }
+    const int row = rowOf(m_patient);
+    if (row < 0)
+        m_patient = 0;
+    setCurrentIndex(row);
+}
+
+void PatientPicker::showPopup()
+{
+    if (ensureOpen())
+        QComboBox::showPopup();
+}
+
+void PatientPicker::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        openQuickAdd();
+        return;
+    }
+    QComboBox::mousePressEvent(event);
+}
+
+void PatientPicker::openQuickAdd()
+{
+    patients::TPacjentForm form(m_store, window());
+    int added = 0;
+    connect(&form, &patients::TPacjentForm::patientAdded, &form, [&added](int id) { added = id; });
+    if (m_patient)
+        form.selectPatient(m_patient);
+    form.exec();
+    const int chosen = added ? added : form.selectedPatientId();
+    if (added && m_list && m_list->isOpen())
+        m_list->refresh();
+    if (chosen <= 0)
+        return;
+    setPatient(chosen);
+    emit patientChosen(chosen);
+}
+
+} // namespace vortan::schedule

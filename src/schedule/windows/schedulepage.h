@@ -1,0 +1,128 @@
+#pragma once
+
+#include "schedule/appointmentstore.h"
+#include "schedule/appointmentweek.h"
+
+#include <QPoint>
+#include <QVector>
+#include <QWidget>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QLineEdit;
+class QToolBar;
+
+namespace vortan::store {
+class TD;
+}
+
+namespace vortan::schedule {
+
+class PatientPicker;
+class TKalendarzForm;
+class TLegendaForm;
+class WeekGridModel;
+class WeekGridView;
+
+// The TERMINARZ page: a week of the current doctor's slots. The receptionist books the chosen
+// patient, writes notes, moves and deletes bookings; the changes are kept in memory and written
+// by " Zapisz", when the page is left, and before another week or doctor is shown.
+class SchedulePage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Mode { Select, Book, Notes, Move, Delete };
+
+    explicit SchedulePage(store::TD *store, QWidget *parent = nullptr);
+
+    // The page's tool bar: " Zapisz", the modes, the patient, the multi-note text, "Zajętość".
+    void populateToolBar(QToolBar *bar);
+    void setLegendForm(TLegendaForm *legend);
+
+    // Entering the page: select mode, no occupancy view, the register's patient to book, the
+    // week read again and the present slot selected.
+    void activate(int registerPatient);
+    // Leaving the page: unsaved changes are written. False when that failed (they are kept).
+    bool leave() { return save(); }
+
+    // Lays out this week with the day settings in force; every slot empty.
+    void drawWeek(const QDate &day);
+    bool isDrawn() const { return m_week.isDrawn(); }
+    // Reads the shown week again; unsaved changes are saved first. False when that save failed:
+    // the week then stays as it is.
+    bool loadWeek();
+    // Shows another week: saves first, then draws and reads the week of the day.
+    bool pickWeek(const QDate &day);
+    // Writes the changes; true when nothing is left unsaved.
+    bool save();
+    // Spreads the columns and rows over the space the page has.
+    void layoutGrid();
+    void selectPresentSlot(const QTime &now);
+
+    void setPatientToBook(int id);
+    int patientToBook() const;
+    Mode mode() const;
+    void setMode(Mode mode);
+
+    // The gestures on the grid, as the mouse makes them: cells as (column 1–7, row 1–N), 0/0 off
+    // the cells.
+    void pressCell(QPoint cell);
+    void releaseCell(QPoint cell);
+    void clickCell(QPoint cell);
+    void doubleClickCell(QPoint cell);
+
+    const AppointmentWeek &week() const { return m_week; }
+    WeekGridView *grid() const { return m_grid; }
+    WeekGridModel *gridModel() const { return m_model; }
+    QAction *saveAction() const { return m_save; }
+    QAction *modeAction(Mode mode) const { return m_modes.value(mode); }
+    PatientPicker *patientPicker() const { return m_picker; }
+    QLineEdit *multiNoteField() const { return m_multiNote; }
+    QCheckBox *occupancyBox() const { return m_occupancy; }
+    // The cell pop-up menu as it would open on the cell (for its states).
+    QMenu *cellMenu(QPoint cell);
+
+signals:
+    void openCardRequested(int patientId);
+    void patientChosen(int patientId);
+    void refreshRequested(const QString &prefix);
+    void todaySaved();       // a save changed today's appointments: the start page reloads
+    void occupancyClosed();  // the start page reloads a moment later
+
+public slots:
+    void ZapiszClick();
+    void ZajetoscClick();
+    void WeekButtonClick();
+    void PokazKarteClick();
+    void NotatkaPoprawClick();
+    void NotatkaUsunClick();
+
+private:
+    void createActions();
+    void showWeek();
+    void setModified();
+    void book(QPoint cell);
+    void writeNote(QPoint cell);
+    void dropOn(QPoint cell);
+    void showOccupancy(bool on);
+    QPoint currentCell() const;
+    bool ask(AppointmentWeek::Outcome outcome);
+
+    store::TD *m_store;
+    AppointmentStore m_appointments;
+    AppointmentWeek m_week;
+    WeekGridModel *m_model;
+    WeekGridView *m_grid;
+    TLegendaForm *m_legend = nullptr;
+    QAction *m_save;
+    QActionGroup *m_modeGroup;
+    QVector<QAction *> m_modes;
+    PatientPicker *m_picker;
+    QLineEdit *m_multiNote;
+    QCheckBox *m_occupancy;
+    QMenu *m_menu = nullptr;
+    QPoint m_menuCell;
+};
+
+} // namespace vortan::schedule

@@ -1,10 +1,11 @@
 // Time from launch to the enabled main window, embedded, on an empty practice database and on one
 // with 100 000 patients and about 20 000 appointments. Prints the figures; the goal is under 1 s.
 //
-//   build/bin/vortan-bench [--patients N] [--runs N]
+//   build/bin/vortan-bench [--patients N] [--runs N] [--only book]
 #include "demoseeder.h"
 #include "patientsbench.h"
 #include "reportsbench.h"
+#include "schedulebench.h"
 
 #include "app/startup.h"
 #include "app/tmainform.h"
@@ -103,12 +104,19 @@ int main(int argc, char *argv[])
     Messages::setResponder([](Messages::Kind, const QString &, Messages::Buttons) { return Messages::Answer::Ok; });
     int patients = 100000;
     int runs = 5;
+    QString only; // "book": the appointment book's figures alone
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--patients"))
             patients = args.at(i + 1).toInt();
         else if (args.at(i) == QLatin1String("--runs"))
             runs = std::max(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--only"))
+            only = args.at(i + 1);
+    }
+    if (only == QLatin1String("book")) {
+        measureAppointmentBook(runs);
+        return 0;
     }
 
     out() << "Launch to enabled main window (embedded; includes the fixed 200 ms splash pause)\n";
@@ -119,5 +127,6 @@ int main(int argc, char *argv[])
     measure("seeded database", seeded.path(), runs);
     measurePatientRegister(seeded.path(), runs);
     measureReports(runs);
+    measureAppointmentBook(runs);
     return 0;
 }

@@ -43,10 +43,13 @@ PatientPicker::PatientPicker(store::TD *store, QWidget *parent)
     setAccessibleName(QStringLiteral("Pacjent do zapisania"));
     setToolTip(QStringLiteral("Kliknij prawym przyciskiem aby wyszukać/dopisać nowego"));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(32);
+    setMinimumContentsLength(14);
     setMaxVisibleItems(20);
     if (auto *view = qobject_cast<QListView *>(this->view()))
+    {
         view->setUniformItemSizes(true); // a long list scrolls without measuring every line
+        view->setMinimumWidth(320);      // the list shows whole names however narrow the box
+    }
     if (m_list) {
         auto *lines = new PickerLines(this);
         lines->setSourceModel(m_list->model());

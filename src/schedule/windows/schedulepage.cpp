@@ -96,7 +96,8 @@ void SchedulePage::createActions()
     m_multiNote->setAccessibleName(QStringLiteral("Treść notatki wielokrotnej:"));
     m_multiNote->setMaxLength(AppointmentText::NoteLength);
     m_multiNote->setEnabled(false);
-    m_multiNote->setMinimumWidth(160);
+    m_multiNote->setMinimumWidth(100);
+    m_multiNote->setMaximumWidth(220);
 
     m_occupancy = new QCheckBox(QStringLiteral("Zajętość"), this);
     m_occupancy->setObjectName(QStringLiteral("ZajetoscBox"));
@@ -108,13 +109,13 @@ void SchedulePage::populateToolBar(QToolBar *bar)
     bar->addAction(m_save);
     bar->addSeparator();
     bar->addActions(m_modes.toList());
+    bar->addWidget(m_occupancy);
     bar->addSeparator();
     bar->addWidget(m_picker);
     auto *label = new QLabel(QStringLiteral("Treść notatki wielokrotnej:"), bar);
     label->setBuddy(m_multiNote);
     bar->addWidget(label);
     bar->addWidget(m_multiNote);
-    bar->addWidget(m_occupancy);
 }
 
 void SchedulePage::setLegendForm(TLegendaForm *legend)

@@ -288,6 +288,17 @@ void TstSchedulePage::staleWeekDoesNotBringBackADeletedBooking()
              (QStringList{QStringLiteral("1 8 14.12 08:30 kontrola"), QStringLiteral("1 0 15.12 12:00 Przerwa"),
                           QStringLiteral("1 8 17.12 09:30 ")}));
     QVERIFY(practice.a.cell(1, 1).isEmpty()); // A now shows B's deletion too
+
+    // A refresh of the appointments (from another workstation's save) shows them at once...
+    exec(practice.a.td.database(), QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA) values (30, 7, 1, '2026-12-18', '08:00')"));
+    practice.a.td.dataset(QStringLiteral("Terminy"))->refresh();
+    QCOMPARE(practice.a.cell(5, 1), QStringLiteral("NOWAK J."));
+    // ...but never throws away the receptionist's unsaved changes.
+    practice.a.click(6, 1);
+    exec(practice.a.td.database(), QStringLiteral("delete from TERMINY where ID = 30"));
+    practice.a.td.dataset(QStringLiteral("Terminy"))->refresh();
+    QCOMPARE(practice.a.cell(6, 1), QStringLiteral("ŻAK Ł."));
+    QCOMPARE(practice.a.cell(5, 1), QStringLiteral("NOWAK J."));
 }
 
 void TstSchedulePage::weekChangeSavesFirstAndResizeKeepsTheChanges()

@@ -68,6 +68,19 @@ SchedulePage::SchedulePage(store::TD *store, QWidget *parent)
             cellMenu(cell)->popup(m_grid->viewport()->mapToGlobal(position));
     });
     connect(m_picker, &PatientPicker::patientChosen, this, &SchedulePage::patientChosen);
+
+    // Another doctor: his week, after the bookings made for the previous one are saved.
+    connect(&CurrentDoctor::instance(), &CurrentDoctor::changed, this, [this] {
+        if (isDrawn() && isVisible())
+            loadWeek();
+    });
+    // Appointments changed here or on another workstation: shown at once unless the receptionist
+    // is in the middle of her own changes.
+    if (store::Dataset *appointments = store->dataset(QStringLiteral("Terminy")))
+        connect(appointments, &store::Dataset::refreshed, this, [this] {
+            if (isDrawn() && isVisible() && !m_week.isModified() && !m_week.hasPendingMove())
+                loadWeek();
+        });
 }
 
 void SchedulePage::createActions()

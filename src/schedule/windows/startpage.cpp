@@ -2,6 +2,7 @@
 
 #include "core/widgets/messages.h"
 #include "schedule/currentdoctor.h"
+#include "store/td.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -73,6 +74,12 @@ StartPage::StartPage(store::TD *store, QWidget *parent)
         if (index.isValid())
             rowMenu(index.row())->popup(m_list->viewport()->mapToGlobal(position));
     });
+    // Appointments changed here or on another workstation.
+    if (store::Dataset *appointments = store->dataset(QStringLiteral("Terminy")))
+        connect(appointments, &store::Dataset::refreshed, this, [this] {
+            if (!m_times.isEmpty())
+                loadToday();
+        });
     m_alarm.setSingleShot(true);
     connect(&m_alarm, &QTimer::timeout, this, &StartPage::ClockAlarm);
 }

@@ -4,6 +4,7 @@
 
 #include "core/win1250.h"
 #include "store/schema.h"
+#include "store/td.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -73,7 +74,14 @@ bool PatientListQuery::prepare(QSqlQuery &query) const
 
 PatientListQuery allPatients()
 {
-    return withConditions({}, {});
+    PatientListQuery query;
+    query.sql = store::TD::patientListStatement();
+    return query;
+}
+
+bool inUsualOrder(const QString &sql)
+{
+    return sql == store::TD::patientListStatement() || sql.endsWith(QLatin1Char('\n') + UsualOrder);
 }
 
 PatientListQuery nameFilter(const QString &surname, const QString &firstName)
@@ -100,6 +108,8 @@ PatientListQuery nameFilter(const QString &surname, const QString &firstName)
 
 PatientListQuery sorted(SortKey key, bool descending)
 {
+    if (key == SortKey::SurnameFirstName && !descending)
+        return allPatients(); // the usual order, which the register reads faster
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
     const QString surname = QStringLiteral("UPPER(NAZWISKO)") + direction;
     const QString firstName = QStringLiteral("UPPER(IMIE)") + direction;

@@ -24,8 +24,13 @@ struct PatientListQuery
 // The columns every form of the list selects, in this order.
 inline constexpr const char *PatientListColumns = "ID, NAZWISKO, IMIE, UBEZPIECZONY, URODZONY, PLEC, RECID";
 
-// The whole register in its usual order (surname, then first name, ascending).
+// The whole register in its usual order (surname, then first name, ascending): the statement the
+// shared lists open with (store::TD::patientListStatement).
 PatientListQuery allPatients();
+
+// Whether a statement of the list, as built here, gives the usual order: the whole register, a
+// name filter, a search result, or the ascending sort by surname.
+bool inUsualOrder(const QString &sql);
 
 // The name filter of the register page: the surname and first name typed so far, each a prefix of
 // the stored value compared in upper case. A field holding only blanks counts as empty. Text that

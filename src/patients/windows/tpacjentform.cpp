@@ -2,6 +2,7 @@
 
 #include "patients/patientlistquery.h"
 #include "patients/polishupper.h"
+#include "patients/surnamelookup.h"
 
 #include "core/dates.h"
 #include "core/widgets/busycursor.h"
@@ -105,7 +106,7 @@ int columnWidth(const QString &column)
 } // namespace
 
 TPacjentForm::TPacjentForm(store::TD *store, QWidget *parent)
-    : QDialog(parent), m_dataset(store->dataset(QStringLiteral("PacjenciQ"))), m_register(store)
+    : QDialog(parent), m_store(store), m_dataset(store->dataset(QStringLiteral("PacjenciQ"))), m_register(store)
 {
     setObjectName(QStringLiteral("TPacjentForm"));
     setWindowTitle(QStringLiteral("Wyszukiwanie / Dopisywanie Pacjentów"));
@@ -215,10 +216,13 @@ void TPacjentForm::goToFirstStartingWith(const QString &column, const QString &t
         return;
     }
     // Both sides upper-cased alike, Polish letters included; no match leaves the list where it is.
+    // The list in its usual order is sorted by surname: the match is looked up, not read up to.
     const QString prefix = polishUpper(text);
-    const int row = findRow(column, [&prefix](const QVariant &value) {
-        return polishUpper(value.toString()).startsWith(prefix);
-    });
+    const int row = column == Surname && inUsualOrder(m_dataset->sql())
+                        ? firstRowWithSurnameStartingWith(patients(), m_store->database(), text)
+                        : findRow(column, [&prefix](const QVariant &value) {
+                              return polishUpper(value.toString()).startsWith(prefix);
+                          });
     if (row >= 0)
         goToRow(row);
 }

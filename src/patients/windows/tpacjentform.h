@@ -59,6 +59,7 @@ private:
     void goToFirstStartingWith(const QString &column, const QString &text);
     void goToRow(int row); // a row of the shared list
 
+    store::TD *m_store;
     store::Dataset *m_dataset;
     PatientRegister m_register;
     QSortFilterProxyModel *m_columns; // the shared list as the grid shows it

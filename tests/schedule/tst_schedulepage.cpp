@@ -127,6 +127,7 @@ private slots:
     void bookingNotesMovesAndDeletionsAreSavedAsRows();
     void overwritingAsksFirst();
     void refusedWithoutDoctorOrPatient();
+    void pickerNamesAPatientFarDownTheList();
     void staleWeekDoesNotBringBackADeletedBooking();
     void weekChangeSavesFirstAndResizeKeepsTheChanges();
     void failedSaveKeepsTheWeek();
@@ -267,6 +268,32 @@ void TstSchedulePage::refusedWithoutDoctorOrPatient()
     a.click(3, 4);
     QCOMPARE(practice.messages.takeLast(), QStringLiteral("Najpierw należy uzupełnić dane Lekarza."));
     QVERIFY(!a.page->week().isModified());
+}
+
+void TstSchedulePage::pickerNamesAPatientFarDownTheList()
+{
+    Practice practice;
+    QVERIFY(practice.open());
+    Book &a = practice.a;
+    QSqlQuery insert(a.td.database());
+    insert.prepare(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (?, ?, 'ADAM', 'F')"));
+    for (int id = 100; id < 700; ++id) {
+        insert.addBindValue(id);
+        insert.addBindValue(QStringLiteral("PAWLAK%1").arg(id)); // after NOWAK, before ŻAK
+        QVERIFY(insert.exec());
+    }
+    a.page->setPatientToBook(8); // ŻAK sorts last, far beyond the rows read so far
+    QCOMPARE(a.page->patientToBook(), 8);
+    QCOMPARE(a.page->patientPicker()->currentText(), QString());
+    QCOMPARE(a.page->patientPicker()->placeholderText(), QStringLiteral("ŻAK ŁUCJA"));
+    a.page->modeAction(SchedulePage::Book)->trigger();
+    a.click(3, 3);
+    QCOMPARE(a.cell(3, 3), QStringLiteral("ŻAK Ł."));
+    a.page->setPatientToBook(7);
+    QCOMPARE(a.page->patientPicker()->placeholderText(), QString());
+    QCOMPARE(a.page->patientPicker()->currentText(), QStringLiteral("NOWAK JAN"));
+    a.page->setPatientToBook(99999); // no such patient
+    QCOMPARE(a.page->patientToBook(), 0);
 }
 
 void TstSchedulePage::staleWeekDoesNotBringBackADeletedBooking()

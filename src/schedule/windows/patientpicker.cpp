@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QSqlQueryModel>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace vortan::schedule {
@@ -14,6 +15,14 @@ namespace vortan::schedule {
 namespace {
 
 // One line per patient: "NAZWISKO IMIĘ dd.mm.yyyy".
+QString lineOf(const QString &surname, const QString &firstName, const QDate &born)
+{
+    QString line = surname.trimmed() + QLatin1Char(' ') + firstName.trimmed();
+    if (born.isValid())
+        line += QLatin1Char(' ') + born.toString(QStringLiteral("dd.MM.yyyy"));
+    return line;
+}
+
 class PickerLines : public QIdentityProxyModel
 {
 public:
@@ -25,12 +34,8 @@ public:
             return QIdentityProxyModel::data(index, role);
         const QSqlQueryModel *list = static_cast<const QSqlQueryModel *>(sourceModel());
         const QSqlRecord record = list->record(mapToSource(index).row());
-        const QDate born = record.value(QStringLiteral("URODZONY")).toDate();
-        QString line = record.value(QStringLiteral("NAZWISKO")).toString().trimmed() + QLatin1Char(' ')
-                       + record.value(QStringLiteral("IMIE")).toString().trimmed();
-        if (born.isValid())
-            line += QLatin1Char(' ') + born.toString(QStringLiteral("dd.MM.yyyy"));
-        return line;
+        return lineOf(record.value(QStringLiteral("NAZWISKO")).toString(), record.value(QStringLiteral("IMIE")).toString(),
+                      record.value(QStringLiteral("URODZONY")).toDate());
     }
 };
 
@@ -50,6 +55,10 @@ PatientPicker::PatientPicker(store::TD *store, QWidget *parent)
         view->setUniformItemSizes(true); // a long list scrolls without measuring every line
         view->setMinimumWidth(320);      // the list shows whole names however narrow the box
     }
+    // A patient named without his row read yet looks like any other.
+    QPalette colours = palette();
+    colours.setColor(QPalette::PlaceholderText, colours.color(QPalette::Text));
+    setPalette(colours);
     if (m_list) {
         auto *lines = new PickerLines(this);
         lines->setSourceModel(m_list->model());
@@ -77,31 +86,37 @@ bool PatientPicker::ensureOpen()
 
 int PatientPicker::rowOf(int id)
 {
+    // Only among the rows read so far: reading a large register up to a patient far down would
+    // hold the window up.
     QSqlQueryModel *list = m_list->model();
     const int idColumn = list->record().indexOf(QStringLiteral("ID"));
-    if (idColumn < 0)
-        return -1;
-    for (int row = 0;; ++row) {
-        while (row >= list->rowCount() && list->canFetchMore())
-            list->fetchMore();
-        if (row >= list->rowCount())
-            return -1;
+    for (int row = 0; idColumn >= 0 && row < list->rowCount(); ++row)
         if (list->index(row, idColumn).data().toInt() == id)
             return row;
-    }
+    return -1;
 }
 
 void PatientPicker::setPatient(int id)
 {
     m_patient = id > 0 ? id : 0;
+    setPlaceholderText(QString());
     if (!ensureOpen() || m_patient == 0) {
         setCurrentIndex(-1);
         return;
     }
     const int row = rowOf(m_patient);
-    if (row < 0)
-        m_patient = 0;
     setCurrentIndex(row);
+    if (row >= 0)
+        return;
+    // Not read yet (or not in the list at all): the box names him all the same.
+    QSqlQuery query(m_store->database());
+    query.prepare(QStringLiteral("select NAZWISKO, IMIE, URODZONY from PACJENCI where ID = ?"));
+    query.addBindValue(m_patient);
+    if (!query.exec() || !query.next()) {
+        m_patient = 0;
+        return;
+    }
+    setPlaceholderText(lineOf(query.value(0).toString(), query.value(1).toString(), query.value(2).toDate()));
 }
 
 void PatientPicker::showPopup()

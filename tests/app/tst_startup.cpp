@@ -1,5 +1,6 @@
 #include "fakestoreui.h"
 #include "messagelog.h"
+#include "sqltest.h"
 #include "testfolder.h"
 
 #include "app/commandline.h"
@@ -9,6 +10,8 @@
 #include "app/tsystemform.h"
 #include "reports/windows/tpreviewform.h"
 #include "schedule/currentdoctor.h"
+#include "schedule/windows/schedulepage.h"
+#include "schedule/windows/startpage.h"
 #include "core/applog.h"
 #include "core/widgets/messages.h"
 #include "store/td.h"
@@ -104,6 +107,7 @@ private slots:
     void connectedUsersWindowShowsTheRegister();
     void schedulePrintoutOpensThePreview();
     void closingAsksFirst();
+    void appointmentBookIsSavedWhenLeftOrClosed();
     void secondInstanceEndsSilently();
     void serviceSwitchIsExact();
 };
@@ -324,6 +328,50 @@ void TstStartup::closingAsksFirst()
     log.answer = Messages::Answer::Yes;
     QVERIFY(main->close());
     QCOMPARE(log.shown, (QStringList{"Czy zakończyć działnie programu ?", "Czy zakończyć działnie programu ?"}));
+}
+
+void TstStartup::appointmentBookIsSavedWhenLeftOrClosed()
+{
+    TestDatabase folder;
+    addDoctors();
+    {
+        FakeStoreUi ui;
+        store::TD td(&ui);
+        QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+        QSqlQuery query(td.database());
+        QVERIFY(query.exec(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (5, 'ŻAK', 'ŁUCJA', 'F')")));
+    }
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    TMainForm *main = program.main;
+    const auto rows = [] { // as another workstation sees them
+        FakeStoreUi ui;
+        store::TD td(&ui);
+        td.Open();
+        return scalar(td.database(), QStringLiteral("select count(*) from TERMINY where PACJENT = 5 and LEKARZ = 1")).toInt();
+    };
+    QTest::mouseClick(main->barButton(TMainForm::Terminarz), Qt::LeftButton);
+    schedule::SchedulePage *book = main->schedulePage();
+    QVERIFY(book->isDrawn());
+    QCOMPARE(book->mode(), schedule::SchedulePage::Select);
+    book->setPatientToBook(5);
+    book->setMode(schedule::SchedulePage::Book);
+    const int today = QDate::currentDate().dayOfWeek();
+    book->clickCell({today, 1});
+    QVERIFY(book->week().isModified());
+
+    QTest::mouseClick(main->barButton(TMainForm::Start), Qt::LeftButton);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(main->startPage()->model()->index(0, 1).data().toString(), QStringLiteral("ŻAK ŁUCJA"));
+
+    QTest::mouseClick(main->barButton(TMainForm::Terminarz), Qt::LeftButton);
+    book->setPatientToBook(5); // entering the page took the register's patient: none
+    book->setMode(schedule::SchedulePage::Book);
+    book->clickCell({today, 2});
+    QVERIFY(book->week().isModified());
+    QVERIFY(main->close());
+    QCOMPARE(rows(), 2);
 }
 
 void TstStartup::secondInstanceEndsSilently()

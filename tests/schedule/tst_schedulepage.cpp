@@ -9,12 +9,15 @@
 #include "schedule/windows/patientpicker.h"
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
+#include "schedule/windows/tkalendarzform.h"
 #include "schedule/windows/weekgridmodel.h"
 #include "schedule/windows/weekgridview.h"
 #include "schedule/windows/windowscolor.h"
 #include "store/td.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -135,6 +138,7 @@ private slots:
     void doubleClickOpensOnlyARealPatient();
     void occupancyPaintsTheDoctorsColours();
     void todaysColumnIsTinted();
+    void weekPickerShowsTheChosenWeek();
     void dayListOfTheCurrentDoctor();
 };
 
@@ -462,6 +466,36 @@ void TstSchedulePage::todaysColumnIsTinted()
         QCOMPARE(a.page->gridModel()->index(0, day).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     a.page->selectPresentSlot(QTime(6, 0));
     QCOMPARE(a.page->grid()->currentIndex(), a.page->gridModel()->index(0, 0));
+}
+
+void TstSchedulePage::weekPickerShowsTheChosenWeek()
+{
+    Practice practice;
+    QVERIFY(practice.open());
+    Book &a = practice.a;
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto *picker = qobject_cast<TKalendarzForm *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        seen = picker->windowTitle() == QStringLiteral("Wybór tygodnia")
+               && picker->selectedDate() == Monday; // opens on the week shown
+        picker->calendar()->setSelectedDate(QDate(2027, 2, 11));
+        picker->chooseButton()->click();
+    });
+    a.page->grid()->weekButton()->click();
+    QVERIFY(seen);
+    QCOMPARE(a.page->week().week().monday(), QDate(2027, 2, 8));
+    QCOMPARE(a.page->grid()->weekButton()->text(), QStringLiteral("6"));
+    QCOMPARE(a.page->gridModel()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Czwartek, 11.02.2027"));
+
+    // Closed without choosing: the week stays.
+    QTimer::singleShot(0, [] {
+        if (QWidget *picker = QApplication::activeModalWidget())
+            picker->close();
+    });
+    a.page->grid()->weekButton()->click();
+    QCOMPARE(a.page->week().week().monday(), QDate(2027, 2, 8));
 }
 
 void TstSchedulePage::dayListOfTheCurrentDoctor()

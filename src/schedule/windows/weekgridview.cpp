@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace vortan::schedule {
 
@@ -60,6 +62,23 @@ void WeekGridView::updateGeometries()
     m_weekButton->setGeometry(frame, frame, verticalHeader()->isVisible() ? verticalHeader()->width() : 36,
                               horizontalHeader()->height());
     m_weekButton->raise();
+}
+
+bool WeekGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    // A slot's description stays up to 50 seconds, a row and a half above the pointer, so the
+    // slot itself stays in sight.
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (!index.isValid()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const QPoint above(0, rowHeight(index.row()) * 3 / 2);
+    QToolTip::showText(help->globalPos() - above, index.data(Qt::ToolTipRole).toString(), viewport(), QRect(), 50000);
+    return true;
 }
 
 } // namespace vortan::schedule

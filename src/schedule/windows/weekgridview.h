@@ -27,6 +27,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void updateGeometries() override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     QToolButton *m_weekButton;

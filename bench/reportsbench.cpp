@@ -1,9 +1,10 @@
 #include "reportsbench.h"
 
+#include "benchsupport.h"
+
 #include "reports/reportbuilder.h"
 #include "reports/reportrenderer.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include <algorithm>
 
 using namespace vortan::reports;
+using vortan::bench::medianMs;
+using vortan::bench::report;
 
 namespace {
 
@@ -33,36 +36,21 @@ RenderedReport reportOf(int pages)
     return report.finish();
 }
 
-template <typename Work>
-qint64 medianMs(int runs, Work work)
-{
-    QList<qint64> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times << clock.elapsed();
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
 } // namespace
 
 void measureReports(int runs)
 {
-    QTextStream out(stdout);
-    out << "Report engine\n";
+    QTextStream(stdout) << "Report engine\n";
     int pages = 0;
-    out << "  laying out a 200-page report: " << medianMs(runs, [&] { pages = int(reportOf(200).pages.size()); })
-        << " ms for " << pages << " pages (goal 2000 ms)\n";
+    const double layout = medianMs(runs, [&] { pages = int(reportOf(200).pages.size()); });
+    report(QStringLiteral("laying out a 200-page report (%1 pages)").arg(pages), layout, 2000);
     const RenderedReport twenty = reportOf(20);
     QImage screen(1100, 1500, QImage::Format_ARGB32_Premultiplied);
-    out << "  repainting one page of the preview: " << medianMs(runs, [&] {
+    report(QStringLiteral("repainting one page of the preview"), medianMs(runs, [&] {
         QPainter painter(&screen);
         renderPage(painter, twenty.pages.at(3), QRectF(0, 0, screen.width(), screen.height()));
-    }) << " ms (goal 30 ms)\n";
+    }), 30);
     QTemporaryDir folder;
-    out << "  writing a 20-page PDF: "
-        << medianMs(runs, [&] { writePdf(twenty, folder.filePath(QStringLiteral("raport.pdf"))); }) << " ms (goal 1000 ms)\n";
+    report(QStringLiteral("writing a 20-page PDF"),
+           medianMs(runs, [&] { writePdf(twenty, folder.filePath(QStringLiteral("raport.pdf"))); }), 1000);
 }

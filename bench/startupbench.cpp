@@ -2,6 +2,7 @@
 // with 100 000 patients and about 20 000 appointments. Prints the figures; the goal is under 1 s.
 //
 //   build/bin/vortan-bench [--patients N] [--runs N] [--only book]
+#include "benchsupport.h"
 #include "demoseeder.h"
 #include "patientsbench.h"
 #include "reportsbench.h"
@@ -24,13 +25,6 @@
 using namespace vortan;
 
 namespace {
-
-class SilentUi : public store::StoreUi
-{
-public:
-    std::optional<QString> askDatabaseFolder() override { return std::nullopt; }
-    void showError(const QString &text) override { QTextStream(stderr) << text << "\n"; }
-};
 
 QTextStream &out()
 {
@@ -72,7 +66,7 @@ bool prepare(const QString &folder, int patients)
 qint64 launchOnce(const QString &folder)
 {
     qputenv("VORTAN_HOME", folder.toUtf8());
-    SilentUi ui;
+    bench::QuietUi ui;
     QElapsedTimer clock;
     clock.start();
     app::Startup startup({}, &ui);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "store/storeui.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+
+namespace vortan::bench {
+
+// The data store's questions answered by nobody: no input box; errors go to stderr.
+class QuietUi : public store::StoreUi
+{
+public:
+    std::optional<QString> askDatabaseFolder() override { return std::nullopt; }
+    void showError(const QString &text) override { QTextStream(stderr) << text << "\n"; }
+};
+
+// The median of the runs, in milliseconds; setUp runs before each run, outside the clock.
+inline double medianMs(int runs, const std::function<void()> &work, const std::function<void()> &setUp = [] {})
+{
+    QList<qint64> times;
+    for (int run = 0; run < std::max(1, runs); ++run) {
+        setUp();
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        times << clock.nsecsElapsed();
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2) / 1e6;
+}
+
+// "  what: 12.3 ms (goal 30 ms)"
+inline void report(const QString &what, double ms, int goalMs)
+{
+    QTextStream(stdout) << "  " << what << ": " << QString::number(ms, 'f', 1) << " ms (goal " << goalMs << " ms)\n";
+}
+
+} // namespace vortan::bench

@@ -369,9 +369,13 @@ void TMainForm::switchToPage(Page page)
         m_barButtons[page]->setChecked(true);
         return;
     }
-    // The appointment book's unsaved changes are written when it is left.
-    if (m_pages->currentIndex() == Terminarz && page != Terminarz && m_schedulePage)
-        m_schedulePage->leave();
+    // The appointment book's unsaved changes are written when it is left; when that fails the
+    // book stays in front, showing what is still to be saved.
+    if (m_pages->currentIndex() == Terminarz && page != Terminarz && m_schedulePage && m_showStepsDone
+        && !m_schedulePage->leave()) {
+        m_barButtons[Terminarz]->setChecked(true);
+        return;
+    }
     m_pages->setCurrentIndex(page);
     m_barButtons[page]->setChecked(true);
     switch (page) {
@@ -487,9 +491,8 @@ void TMainForm::setDoctorForms(schedule::TLekarzeForm *doctors, schedule::TLegen
         QTimer::singleShot(500, this, [this] {
             if (m_startPage)
                 m_startPage->loadToday();
-            if (currentPage() == Terminarz && m_schedulePage)
-                m_schedulePage->loadWeek(); // the new doctor's week, after saving the old one's changes
-            else
+            // The appointment book shows the new doctor's week by itself once a doctor changes.
+            if (currentPage() != Terminarz)
                 switchToPage(Terminarz);
         });
     });

@@ -106,7 +106,8 @@ AppointmentWeek::Patient AppointmentStore::patient(int id) const
     return names;
 }
 
-AppointmentStore::SaveResult AppointmentStore::save(const QList<AppointmentSlot> &changes, QString *error) const
+AppointmentStore::SaveResult AppointmentStore::save(const QList<AppointmentSlot> &changes, QString *error,
+                                                    QList<AppointmentSlot> *conflicts) const
 {
     QSqlDatabase db = m_store->database();
     if (!db.transaction()) {
@@ -114,12 +115,23 @@ AppointmentStore::SaveResult AppointmentStore::save(const QList<AppointmentSlot>
             *error = db.lastError().text();
         return SaveResult::Failed;
     }
+    // Every slot is looked at, so that all the slots changed elsewhere are known at once.
+    bool changedElsewhere = false;
     for (const AppointmentSlot &slot : changes) {
         const SaveResult result = write(slot, error);
-        if (result != SaveResult::Saved) {
+        if (result == SaveResult::Failed) {
             db.rollback();
             return result;
         }
+        if (result == SaveResult::ChangedElsewhere) {
+            changedElsewhere = true;
+            if (conflicts)
+                conflicts->append(slot);
+        }
+    }
+    if (changedElsewhere) {
+        db.rollback();
+        return SaveResult::ChangedElsewhere;
     }
     if (!db.commit()) {
         if (error)

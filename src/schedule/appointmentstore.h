@@ -34,9 +34,11 @@ public:
     // Writes the changed slots in one transaction, each matched by doctor, date and time:
     // a freed slot deletes the rows read for it; a held slot updates them, or adds a row when it
     // had none. A row another workstation changed, added or removed in a slot being written since
-    // the week was read stops the save (ChangedElsewhere); nothing is then written and *error
-    // holds the message. A row added elsewhere in a slot that was freed here stays.
-    SaveResult save(const QList<AppointmentSlot> &changes, QString *error = nullptr) const;
+    // the week was read stops the save (ChangedElsewhere): nothing is then written, *error holds
+    // the message and *conflicts every such slot. A row added elsewhere in a slot that was freed
+    // here stays.
+    SaveResult save(const QList<AppointmentSlot> &changes, QString *error = nullptr,
+                    QList<AppointmentSlot> *conflicts = nullptr) const;
 
 private:
     QList<Appointment> read(const QString &sql, const QVariantList &values, QString *error) const;

@@ -2,6 +2,8 @@
 
 #include "daylist.h"
 
+#include <algorithm>
+
 namespace vortan::schedule {
 
 using namespace AppointmentText;
@@ -90,6 +92,22 @@ void AppointmentWeek::load(const QList<Appointment> &rows)
     }
 }
 
+void AppointmentWeek::reloadKeepingChanges(const QList<Appointment> &rows, const QList<AppointmentSlot> &changedElsewhere)
+{
+    const QVector<AppointmentSlot> ours = m_slots;
+    load(rows);
+    for (qsizetype i = 0; i < ours.size() && i < m_slots.size(); ++i) {
+        const AppointmentSlot &own = ours.at(i);
+        const bool lost = std::any_of(changedElsewhere.begin(), changedElsewhere.end(), [&own](const AppointmentSlot &other) {
+            return other.date == own.date && other.time == own.time && other.doctor == own.doctor;
+        });
+        if (own.changed && !lost) {
+            m_slots[i] = own;
+            m_modified = true;
+        }
+    }
+}
+
 QList<AppointmentSlot> AppointmentWeek::changes() const
 {
     QList<AppointmentSlot> result;
@@ -174,7 +192,11 @@ AppointmentWeek::Outcome AppointmentWeek::checkDrop(int column, int row) const
 {
     if (!hasPendingMove() || !isCell(column, row) || QPoint(column, row) == m_pending)
         return Outcome::Nothing;
-    return slot(column, row).free ? Outcome::Done : Outcome::AskOverBooking;
+    const AppointmentSlot &target = slot(column, row);
+    // Another doctor's slot (every doctor is shown when none is chosen) is not this booking's to take.
+    if ((!target.free || !target.loaded.isEmpty()) && target.doctor != slot(m_pending.x(), m_pending.y()).doctor)
+        return Outcome::Nothing;
+    return target.free ? Outcome::Done : Outcome::AskOverBooking;
 }
 
 void AppointmentWeek::drop(int column, int row)

@@ -73,6 +73,10 @@ public:
 
     // Fills the slots from the rows read for the week; unsaved changes are dropped.
     void load(const QList<Appointment> &rows);
+    // After a save refused because slots were changed on another workstation: the week as read
+    // now, except that the changes made here in other slots stay, still to be saved. The slots
+    // changed elsewhere show the other workstation's version.
+    void reloadKeepingChanges(const QList<Appointment> &rows, const QList<AppointmentSlot> &changedElsewhere);
     bool isModified() const { return m_modified; }
     // The slots the next save writes: every changed slot with a doctor.
     QList<AppointmentSlot> changes() const;

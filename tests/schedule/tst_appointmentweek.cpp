@@ -249,6 +249,16 @@ void TstAppointmentWeek::moveCarriesTheBookingAlong()
     QVERIFY(week.slot(1, 1).free);
     QVERIFY(week.cellText(1, 1).isEmpty());
     QCOMPARE(week.changes().size(), 2);
+
+    // With every doctor shown, another doctor's slot is not a place to drop a booking.
+    Appointment other = row(3, 8, QDate(2026, 12, 15), QTime(8, 0), QStringLiteral("ŻAK"), QStringLiteral("ŁUCJA"));
+    other.doctor = 2;
+    week.load({row(1, 7, QDate(2026, 12, 14), QTime(8, 0), QStringLiteral("NOWAK"), QStringLiteral("JAN")), other});
+    QVERIFY(week.pickUp(1, 1));
+    QCOMPARE(week.checkDrop(2, 1), Outcome::Nothing);
+    QVERIFY(week.remove(2, 1));
+    QCOMPARE(week.checkDrop(2, 1), Outcome::Nothing); // freed, its row still to be deleted
+    QCOMPARE(week.checkDrop(2, 2), Outcome::Done);
 }
 
 void TstAppointmentWeek::notesStandAloneOrBesideABooking()

@@ -134,6 +134,7 @@ private slots:
     void staleWeekDoesNotBringBackADeletedBooking();
     void weekChangeSavesFirstAndResizeKeepsTheChanges();
     void failedSaveKeepsTheWeek();
+    void refreshWaitsWhileAQuestionIsOpen();
     void cellMenuAndNoteCommands();
     void doubleClickOpensOnlyARealPatient();
     void occupancyPaintsTheDoctorsColours();
@@ -366,16 +367,47 @@ void TstSchedulePage::failedSaveKeepsTheWeek()
     a.page->setPatientToBook(7);
     a.page->modeAction(SchedulePage::Book)->trigger();
     a.click(1, 2); // over ŻAK...
+    a.click(4, 4); // ...and elsewhere
     // ...whom another workstation has just given a note.
     exec(a.td.database(), QStringLiteral("update TERMINY set OPIS = 'inna', STAMP = '2026-12-12 12:00:00' where ID = 2"));
     QVERIFY(!a.page->pickWeek(QDate(2027, 1, 6)));
     QCOMPARE(practice.messages.takeLast(), QStringLiteral("Dane zostały zmienione na innym stanowisku.\n"
                                                           "Zmiany nie zostały zapisane - odśwież dane i spróbuj ponownie."));
-    QCOMPARE(a.page->week().week().monday(), Monday);
-    QVERIFY(a.page->week().isModified());
-    QVERIFY(a.page->saveAction()->isEnabled());
-    QCOMPARE(a.cell(1, 2), QStringLiteral("NOWAK J."));
+    // Nothing written; the week stays, the slot changed elsewhere shows the other version and the
+    // other booking waits to be saved.
     QCOMPARE(scalar(a.td.database(), QStringLiteral("select PACJENT from TERMINY where ID = 2")).toInt(), 8);
+    QCOMPARE(scalar(a.td.database(), QStringLiteral("select count(*) from TERMINY where DATA = '2026-12-17'")).toInt(), 0);
+    QCOMPARE(a.page->week().week().monday(), Monday);
+    QCOMPARE(a.cell(1, 2), QStringLiteral("ŻAK Ł."));
+    QCOMPARE(a.page->gridModel()->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("08:30 - ŻAK ŁUCJA\r\ninna"));
+    QCOMPARE(a.cell(4, 4), QStringLiteral("NOWAK J."));
+    QVERIFY(a.page->saveAction()->isEnabled());
+    // Saved again, the rest goes through.
+    QVERIFY(a.page->save());
+    QCOMPARE(scalar(a.td.database(), QStringLiteral("select PACJENT from TERMINY where DATA = '2026-12-17'")).toInt(), 7);
+    QCOMPARE(scalar(a.td.database(), QStringLiteral("select OPIS from TERMINY where ID = 2")).toString(), QStringLiteral("inna"));
+}
+
+void TstSchedulePage::refreshWaitsWhileAQuestionIsOpen()
+{
+    Practice practice;
+    QVERIFY(practice.open());
+    Book &a = practice.a;
+    a.page->modeAction(SchedulePage::Notes)->trigger();
+    // While the note is being typed another workstation books the slot and says so.
+    Messages::setInputResponder([&a](const QString &, const QString &, const QString &) -> std::optional<QString> {
+        exec(a.td.database(), QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA, STAMP) "
+                                             "values (40, 8, 1, '2026-12-16', '10:00', '2026-12-12 12:00:00')"));
+        a.td.dataset(QStringLiteral("Terminy"))->refresh();
+        return QStringLiteral("Zebranie");
+    });
+    a.click(3, 5);
+    QCOMPARE(a.cell(3, 5), QStringLiteral("Zebranie")); // written into the slot as it was seen
+    QVERIFY(!a.page->save());
+    QCOMPARE(practice.messages.takeLast(), QStringLiteral("Dane zostały zmienione na innym stanowisku.\n"
+                                                          "Zmiany nie zostały zapisane - odśwież dane i spróbuj ponownie."));
+    QCOMPARE(a.cell(3, 5), QStringLiteral("ŻAK Ł.")); // the other booking is kept and shown
+    QCOMPARE(scalar(a.td.database(), QStringLiteral("select PACJENT from TERMINY where ID = 40")).toInt(), 8);
 }
 
 void TstSchedulePage::cellMenuAndNoteCommands()

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -64,8 +65,10 @@ SchedulePage::SchedulePage(store::TD *store, QWidget *parent)
     connect(m_grid->weekButton(), &QToolButton::clicked, this, &SchedulePage::WeekButtonClick);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         const QPoint cell = m_grid->cellAt(position);
-        if (!cell.isNull())
-            cellMenu(cell)->popup(m_grid->viewport()->mapToGlobal(position));
+        if (cell.isNull() || !ensureCurrent())
+            return;
+        const Busy busy(this);
+        cellMenu(cell)->exec(m_grid->viewport()->mapToGlobal(position));
     });
     connect(m_picker, &PatientPicker::patientChosen, this, &SchedulePage::patientChosen);
 
@@ -74,13 +77,39 @@ SchedulePage::SchedulePage(store::TD *store, QWidget *parent)
         if (isDrawn() && isVisible())
             loadWeek();
     });
-    // Appointments changed here or on another workstation: shown at once unless the receptionist
-    // is in the middle of her own changes.
+    // Appointments changed on another workstation: shown at once unless the receptionist is in
+    // the middle of her own changes.
     if (store::Dataset *appointments = store->dataset(QStringLiteral("Terminy")))
-        connect(appointments, &store::Dataset::refreshed, this, [this] {
-            if (isDrawn() && isVisible() && !m_week.isModified() && !m_week.hasPendingMove())
-                loadWeek();
-        });
+        connect(appointments, &store::Dataset::refreshed, this, &SchedulePage::reloadIfUnchanged);
+}
+
+SchedulePage::Busy::~Busy()
+{
+    if (--m_page->m_busy == 0 && m_page->m_reloadPending) {
+        m_page->m_reloadPending = false;
+        m_page->reloadIfUnchanged();
+    }
+}
+
+void SchedulePage::reloadIfUnchanged()
+{
+    if (m_saving)
+        return; // this page's own save: it reads the week back itself
+    if (m_busy > 0) {
+        m_reloadPending = true;
+        return;
+    }
+    if (isDrawn() && isVisible() && !m_week.isModified() && !m_week.hasPendingMove())
+        loadWeek();
+}
+
+bool SchedulePage::ensureCurrent()
+{
+    if (!isDrawn())
+        return false;
+    if (m_needsReload || currentDoctor() != m_weekDoctor)
+        return loadWeek();
+    return true;
 }
 
 void SchedulePage::createActions()
@@ -196,13 +225,16 @@ bool SchedulePage::loadWeek()
     if (m_week.isModified() && !save())
         return false;
     QString error;
-    const QList<Appointment> rows = m_appointments.week(currentDoctor(), m_week.week(), m_week.day().start,
-                                                        m_week.day().end, &error);
+    const int doctor = currentDoctor();
+    const QList<Appointment> rows = m_appointments.week(doctor, m_week.week(), m_week.day().start, m_week.day().end, &error);
     if (!error.isEmpty()) {
+        m_needsReload = true;
         Messages::error(error, this);
         return false;
     }
     m_week.load(rows);
+    m_weekDoctor = doctor;
+    m_needsReload = false;
     showWeek();
     return true;
 }
@@ -218,8 +250,8 @@ bool SchedulePage::pickWeek(const QDate &day)
 
 void SchedulePage::showWeek()
 {
-    m_model->setTodayColumn(m_week.week().columnOf(QDate::currentDate()));
     m_model->refresh();
+    m_model->setTodayColumn(m_week.week().columnOf(QDate::currentDate()));
     m_grid->setWeekNumber(m_week.isDrawn() ? m_week.week().number() : 0);
     m_save->setEnabled(m_week.isModified());
     layoutGrid();
@@ -292,8 +324,14 @@ bool SchedulePage::ask(AppointmentWeek::Outcome outcome)
 
 void SchedulePage::pressCell(QPoint cell)
 {
-    if (mode() == Move && !m_week.hasPendingMove())
-        m_week.pickUp(cell.x(), cell.y()); // an empty cell picks up nothing
+    if (mode() != Move || m_week.hasPendingMove() || !m_week.isCell(cell.x(), cell.y()) || m_week.slot(cell.x(), cell.y()).free)
+        return; // an empty cell picks up nothing
+    if (currentDoctor() < 1) {
+        Messages::error(AppointmentWeek::NoDoctorMessage, this);
+        return;
+    }
+    if (ensureCurrent())
+        m_week.pickUp(cell.x(), cell.y());
 }
 
 void SchedulePage::releaseCell(QPoint cell)
@@ -305,6 +343,7 @@ void SchedulePage::releaseCell(QPoint cell)
         m_week.cancelMove(); // released where it started, on a header or outside the days
         return;
     }
+    const Busy busy(this);
     if (!ask(outcome))
         return; // "Nie": the pick-up waits for the next release
     m_week.drop(cell.x(), cell.y());
@@ -313,7 +352,9 @@ void SchedulePage::releaseCell(QPoint cell)
 
 void SchedulePage::clickCell(QPoint cell)
 {
-    if (!m_week.isCell(cell.x(), cell.y()))
+    if (!m_week.isCell(cell.x(), cell.y()) || mode() == Select || mode() == Move)
+        return;
+    if (!ensureCurrent())
         return;
     switch (mode()) {
     case Book:
@@ -334,6 +375,7 @@ void SchedulePage::clickCell(QPoint cell)
 
 void SchedulePage::book(QPoint cell)
 {
+    const Busy busy(this);
     const int doctor = currentDoctor();
     const AppointmentWeek::Patient patient = m_appointments.patient(patientToBook());
     if (!ask(m_week.checkBooking(cell.x(), cell.y(), patient, doctor)))
@@ -344,6 +386,7 @@ void SchedulePage::book(QPoint cell)
 
 void SchedulePage::writeNote(QPoint cell)
 {
+    const Busy busy(this);
     const int doctor = currentDoctor();
     if (!ask(m_week.checkNote(cell.x(), cell.y(), doctor)))
         return;
@@ -403,22 +446,26 @@ void SchedulePage::NotatkaPoprawClick()
     const QPoint cell = m_menuCell;
     if (!m_week.isCell(cell.x(), cell.y()))
         return;
-    const AppointmentSlot &slot = m_week.slot(cell.x(), cell.y());
-    const std::optional<QString> answer =
-        Messages::inputText(QStringLiteral("Wprowadź/Zmień notatkę:"), QStringLiteral("Notatka"), slot.note, this);
+    const Busy busy(this);
+    const int patient = m_week.slot(cell.x(), cell.y()).patient;
+    const std::optional<QString> answer = Messages::inputText(QStringLiteral("Wprowadź/Zmień notatkę:"), QStringLiteral("Notatka"),
+                                                              m_week.slot(cell.x(), cell.y()).note, this);
     if (!answer || answer->trimmed().isEmpty())
         return;
-    if (m_week.setBookingNote(cell.x(), cell.y(), *answer, m_appointments.patient(slot.patient), QDateTime::currentDateTime()))
+    if (m_week.setBookingNote(cell.x(), cell.y(), *answer, m_appointments.patient(patient), QDateTime::currentDateTime()))
         setModified();
 }
 
 void SchedulePage::NotatkaUsunClick()
 {
     const QPoint cell = m_menuCell;
-    if (!m_week.isCell(cell.x(), cell.y()) || !Messages::confirm(QStringLiteral("Czy usunąć notatkę do terminu ?"), this))
+    if (!m_week.isCell(cell.x(), cell.y()))
         return;
-    const AppointmentSlot &slot = m_week.slot(cell.x(), cell.y());
-    if (m_week.setBookingNote(cell.x(), cell.y(), QString(), m_appointments.patient(slot.patient), QDateTime::currentDateTime()))
+    const Busy busy(this);
+    if (!Messages::confirm(QStringLiteral("Czy usunąć notatkę do terminu ?"), this))
+        return;
+    const int patient = m_week.slot(cell.x(), cell.y()).patient;
+    if (m_week.setBookingNote(cell.x(), cell.y(), QString(), m_appointments.patient(patient), QDateTime::currentDateTime()))
         setModified();
 }
 
@@ -426,23 +473,47 @@ bool SchedulePage::save()
 {
     if (!m_week.isModified())
         return true;
+    const Busy busy(this);
+    // The refresh this save sends reaches this page too: the week is read back here instead.
+    const QScopedValueRollback<bool> saving(m_saving, true);
     TWorkForm wait(window());
     wait.setLines(QStringLiteral("Zapisywanie terminarza"), QString());
     wait.showCentred();
     QString error;
+    QList<AppointmentSlot> changedElsewhere;
     const bool todayTouched = m_week.changesDay(QDate::currentDate());
-    const AppointmentStore::SaveResult result = m_appointments.save(m_week.changes(), &error);
+    const AppointmentStore::SaveResult result = m_appointments.save(m_week.changes(), &error, &changedElsewhere);
+    QString readError;
+    const QList<Appointment> rows = result == AppointmentStore::SaveResult::Failed
+                                        ? QList<Appointment>()
+                                        : m_appointments.week(m_weekDoctor, m_week.week(), m_week.day().start,
+                                                              m_week.day().end, &readError);
     wait.hide();
-    if (result != AppointmentStore::SaveResult::Saved) {
+    const QPoint current = currentCell();
+    switch (result) {
+    case AppointmentStore::SaveResult::Failed:
         Messages::error(error, this); // the week stays as it is, unsaved
         return false;
+    case AppointmentStore::SaveResult::ChangedElsewhere:
+        // The slots changed elsewhere now show the other workstation's version; the other
+        // changes stay, to be saved again.
+        if (readError.isEmpty()) {
+            m_week.reloadKeepingChanges(rows, changedElsewhere);
+            showWeek();
+        }
+        Messages::error(error, this);
+        return false;
+    case AppointmentStore::SaveResult::Saved:
+        break;
     }
     // Read back: fresh row numbers and stamps, and what other workstations saved meanwhile.
-    m_week.load(m_appointments.week(currentDoctor(), m_week.week(), m_week.day().start, m_week.day().end));
-    const QPoint current = currentCell();
+    m_week.load(rows);
+    m_needsReload = !readError.isEmpty();
     showWeek();
-    if (!current.isNull())
+    if (!current.isNull() && !m_needsReload)
         m_grid->setCurrentIndex(m_model->index(current.y() - 1, current.x() - 1));
+    if (m_needsReload)
+        Messages::error(readError, this);
     emit refreshRequested(QStringLiteral("TERMINY"));
     if (todayTouched)
         emit todaySaved();
@@ -456,6 +527,7 @@ void SchedulePage::ZapiszClick()
 
 void SchedulePage::WeekButtonClick()
 {
+    const Busy busy(this);
     TKalendarzForm picker(window());
     const std::optional<QDate> day = picker.choose(isDrawn() ? m_week.week().monday() : QDate::currentDate());
     if (day)

@@ -99,7 +99,23 @@ public slots:
     void NotatkaUsunClick();
 
 private:
+    // While a question or a menu is open the week stays as it is: a refresh waits until it closes.
+    class Busy
+    {
+    public:
+        explicit Busy(SchedulePage *page) : m_page(page) { ++m_page->m_busy; }
+        ~Busy();
+        Busy(const Busy &) = delete;
+        Busy &operator=(const Busy &) = delete;
+
+    private:
+        SchedulePage *m_page;
+    };
+
     void createActions();
+    void reloadIfUnchanged();
+    // The week shown is the current doctor's and was read completely; reads it again when not.
+    bool ensureCurrent();
     void showWeek();
     void setModified();
     void book(QPoint cell);
@@ -123,6 +139,11 @@ private:
     QCheckBox *m_occupancy;
     QMenu *m_menu = nullptr;
     QPoint m_menuCell;
+    int m_busy = 0;
+    bool m_reloadPending = false;
+    bool m_saving = false;
+    bool m_needsReload = false; // the last read failed: nothing is edited before a good one
+    int m_weekDoctor = 0;       // whose week the grid holds
 };
 
 } // namespace vortan::schedule

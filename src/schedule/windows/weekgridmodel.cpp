@@ -21,9 +21,9 @@ int WeekGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant WeekGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
-        return {};
     const int column = columnOf(index), row = rowOf(index);
+    if (!index.isValid() || !m_week->isCell(column, row))
+        return {};
     switch (role) {
     case Qt::DisplayRole:
         return m_week->cellText(column, row);

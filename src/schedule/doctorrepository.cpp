@@ -11,8 +11,6 @@
 
 namespace vortan::schedule {
 
-const QString DoctorRepository::ChangedElsewhere = store::ChangedElsewhereMessage;
-
 namespace {
 
 const QString Columns = QStringLiteral(
@@ -141,7 +139,7 @@ bool DoctorRepository::update(const Doctor &doctor, QString *error)
     }
     if (query.numRowsAffected() != 1) {
         if (error)
-            *error = ChangedElsewhere;
+            *error = store::ChangedElsewhereMessage;
         return false;
     }
     return true;

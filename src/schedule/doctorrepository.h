@@ -34,8 +34,6 @@ public:
     bool setPassword(const Doctor &doctor, const QByteArray &scrambled, QString *error);
     bool remove(const Doctor &doctor, QString *error);
 
-    static const QString ChangedElsewhere;
-
 private:
     store::TD *m_store;
 };

@@ -24,7 +24,6 @@ public:
     QDate date(int column) const { return m_monday.addDays(column - 1); }
     // 1–7, or 0 when the day lies outside the week.
     int columnOf(const QDate &day) const;
-    bool contains(const QDate &day) const { return columnOf(day) != 0; }
     // ISO 8601 week number.
     int number() const { return m_monday.weekNumber(); }
     // "Środa, 16.12.2026".

@@ -7,6 +7,7 @@
 #include "schedule/currentdoctor.h"
 #include "schedule/doctorrepository.h"
 #include "schedule/passwordscrambler.h"
+#include "store/conflict.h"
 #include "store/td.h"
 
 #include <QFile>
@@ -416,7 +417,7 @@ void TstDoctorRules::staleUpdateIsRefused()
     stale->level = 1;
     QString error;
     QVERIFY(!repository.update(*stale, &error));
-    QCOMPARE(error, DoctorRepository::ChangedElsewhere);
+    QCOMPARE(error, store::ChangedElsewhereMessage);
     const std::optional<Doctor> kept = repository.byLid(5);
     QVERIFY(kept);
     QCOMPARE(kept->name, QStringLiteral("Kowalska Ewa"));

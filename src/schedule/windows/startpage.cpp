@@ -118,9 +118,9 @@ void StartPage::selectPresentSlot(const QTime &now)
 void StartPage::startClock()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    m_nextAlarm = DayList::nextSlotStart(m_day, now);
+    const QDateTime next = DayList::nextSlotStart(m_day, now);
     // Timers run on milliseconds from now; a day's wait at most.
-    m_alarm.start(int(std::clamp<qint64>(now.msecsTo(m_nextAlarm), 1000, 24LL * 3600 * 1000)));
+    m_alarm.start(int(std::clamp<qint64>(now.msecsTo(next), 1000, 24LL * 3600 * 1000)));
 }
 
 void StartPage::ClockAlarm()

@@ -46,7 +46,6 @@ public:
     void selectPresentSlot(const QTime &now);
     // The alarm at the next slot start, from now on.
     void startClock();
-    QDateTime nextAlarm() const { return m_nextAlarm; }
 
     QTableView *list() const { return m_list; }
     DayListModel *model() const { return m_model; }
@@ -72,7 +71,6 @@ private:
     QMenu *m_menu = nullptr;
     int m_menuRow = -1;
     QTimer m_alarm;
-    QDateTime m_nextAlarm;
 };
 
 } // namespace vortan::schedule

@@ -32,7 +32,6 @@ public:
     // The occupancy view: slots in their doctors' colours (white where nobody works), by
     // (column, row); off: the ordinary view.
     void setOccupancy(bool on, const QHash<QPoint, QColor> &colors = {});
-    bool showsOccupancy() const { return m_occupancy; }
 
     static int columnOf(const QModelIndex &index) { return index.column() + 1; }
     static int rowOf(const QModelIndex &index) { return index.row() + 1; }

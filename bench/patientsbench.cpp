@@ -4,8 +4,8 @@
 
 #include "patients/patientlistquery.h"
 #include "patients/windows/patientspage.h"
-#include "patients/windows/tpacjentform.h"
-#include "store/td.h"
+#include "patients/windows/quickaddwindow.h"
+#include "store/datastore.h"
 
 #include <QLineEdit>
 #include <QSqlQueryModel>
@@ -21,8 +21,8 @@ void measurePatientRegister(const QString &programFolder, int runs)
 {
     qputenv("VORTAN_HOME", programFolder.toUtf8());
     bench::QuietUi ui;
-    store::TD td(&ui);
-    if (td.Open() != store::TD::OpenResult::Opened)
+    store::DataStore td(&ui);
+    if (td.Open() != store::DataStore::OpenResult::Opened)
         return;
     store::Dataset *list = td.dataset(QStringLiteral("PacjenciQ"));
     patients::PatientsPage page(&td, nullptr, nullptr);
@@ -44,7 +44,7 @@ void measurePatientRegister(const QString &programFolder, int runs)
                     [&] { page.list()->setCurrentIndex(page.list()->model()->index(++row * 7, 1)); }),
            20);
 
-    patients::TPacjentForm quickAdd(&td);
+    patients::QuickAddWindow quickAdd(&td);
     const QStringList jumps = {QStringLiteral("Sz"), QStringLiteral("Wo"), QStringLiteral("Ż"), QStringLiteral("Ka"),
                                QStringLiteral("Ło")};
     int jump = 0;

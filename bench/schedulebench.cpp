@@ -10,7 +10,7 @@
 #include "schedule/windows/schedulepage.h"
 #include "store/connection.h"
 #include "store/databasecreator.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -52,8 +52,8 @@ void measureAppointmentBook(int runs)
     qputenv("VORTAN_HOME", folder.path().toLocal8Bit());
     {
         bench::QuietUi ui;
-        store::TD td(&ui);
-        if (td.Open() != store::TD::OpenResult::Opened)
+        store::DataStore td(&ui);
+        if (td.Open() != store::DataStore::OpenResult::Opened)
             return;
         QSqlQuery first(td.database());
         first.exec(QStringLiteral("select min(LID) from LEKARZE"));

@@ -9,7 +9,7 @@
 #include "schedulebench.h"
 
 #include "app/startup.h"
-#include "app/tmainform.h"
+#include "app/mainwindow.h"
 #include "core/widgets/messages.h"
 #include "store/connection.h"
 #include "store/databasecreator.h"
@@ -73,7 +73,7 @@ qint64 launchOnce(const QString &folder)
     if (!startup.launch())
         return -1;
     QEventLoop loop;
-    QObject::connect(startup.mainForm(), &app::TMainForm::ready, &loop, &QEventLoop::quit);
+    QObject::connect(startup.mainForm(), &app::MainWindow::ready, &loop, &QEventLoop::quit);
     if (!startup.mainForm()->showStepsDone())
         loop.exec();
     return clock.elapsed();

@@ -4,11 +4,11 @@
 #include "workstations.h"
 
 #include "core/applog.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 namespace vortan::app {
 
-Refresher::Refresher(store::TD *store, Workstations *workstations, RefreshSender *sender, QTimer *refTimer,
+Refresher::Refresher(store::DataStore *store, Workstations *workstations, RefreshSender *sender, QTimer *refTimer,
                      QObject *parent)
     : QObject(parent), m_store(store), m_workstations(workstations), m_sender(sender), m_refTimer(refTimer)
 {

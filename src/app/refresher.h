@@ -5,7 +5,7 @@
 #include <QTimer>
 
 namespace vortan::store {
-class TD;
+class DataStore;
 }
 
 namespace vortan::app {
@@ -20,7 +20,7 @@ class Refresher : public QObject
 {
     Q_OBJECT
 public:
-    Refresher(store::TD *store, Workstations *workstations, RefreshSender *sender, QTimer *refTimer,
+    Refresher(store::DataStore *store, Workstations *workstations, RefreshSender *sender, QTimer *refTimer,
               QObject *parent = nullptr);
 
     void TRefresh(const QString &prefix);
@@ -35,7 +35,7 @@ signals:
 private:
     void RefTimerTimer();
 
-    store::TD *m_store;
+    store::DataStore *m_store;
     Workstations *m_workstations;
     RefreshSender *m_sender;
     QPointer<QTimer> m_refTimer;

@@ -1,17 +1,17 @@
 #include "startup.h"
 
-#include "splashform.h"
-#include "tmainform.h"
+#include "splashwindow.h"
+#include "mainwindow.h"
 
 #include "core/widgets/messages.h"
-#include "core/widgets/tworkform.h"
-#include "chart/windows/tkartaform.h"
+#include "core/widgets/waitwindow.h"
+#include "chart/windows/patientcardwindow.h"
 #include "patients/windows/patientspage.h"
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
-#include "schedule/windows/tlegendaform.h"
-#include "schedule/windows/tlekarzeform.h"
-#include "store/td.h"
+#include "schedule/windows/doctorlegendwindow.h"
+#include "schedule/windows/doctorswindow.h"
+#include "store/datastore.h"
 
 #include <QApplication>
 #include <QHostInfo>
@@ -40,37 +40,37 @@ bool Startup::launch()
     if (m_commandLine.service)
         return false;
 
-    m_splash = new SplashForm;
+    m_splash = new SplashWindow;
     m_splash->show();
     QCoreApplication::processEvents();
 
     // The windows in their fixed order; the data store is the second object made.
-    m_main = new TMainForm;
+    m_main = new MainWindow;
     m_main->setCommandLine(m_commandLine);
     QCoreApplication::processEvents();
 
-    m_store = std::make_unique<store::TD>(m_ui);
-    connect(m_store.get(), &store::TD::opened, m_main, [this] {
+    m_store = std::make_unique<store::DataStore>(m_ui);
+    connect(m_store.get(), &store::DataStore::opened, m_main, [this] {
         m_main->timer(QStringLiteral("RegTimer"))->start();
     });
-    if (m_store->Open() != store::TD::OpenResult::Opened) {
+    if (m_store->Open() != store::DataStore::OpenResult::Opened) {
         m_exitCode = 1;
         delete m_splash;
         return false;
     }
     m_main->setStore(m_store.get());
-    auto *doctors = new schedule::TLekarzeForm(m_store.get(), m_main);
-    m_main->setCardForm(new chart::TKartaForm(m_store.get(), m_main));
+    auto *doctors = new schedule::DoctorsWindow(m_store.get(), m_main);
+    m_main->setCardForm(new chart::PatientCardWindow(m_store.get(), m_main));
     m_splash->appendLine(QStringLiteral("Podłączona baza danych:"));
     m_splash->appendLine(m_store->databaseString());
     QCoreApplication::processEvents();
 
-    m_work = new TWorkForm(m_main);
+    m_work = new WaitWindow(m_main);
     QCoreApplication::processEvents();
 
     startWorkstationNetwork();
-    m_main->setSystemForm(new TSystemForm(m_store.get(), m_workstations.get(), m_main));
-    m_main->setDoctorForms(doctors, new schedule::TLegendaForm(m_store.get(), m_main));
+    m_main->setSystemForm(new ConnectedUsersWindow(m_store.get(), m_workstations.get(), m_main));
+    m_main->setDoctorForms(doctors, new schedule::DoctorLegendWindow(m_store.get(), m_main));
     m_main->setPatientsPage(new patients::PatientsPage(m_store.get(), m_main->timer(QStringLiteral("SearchTimer")),
                                                        m_main->timer(QStringLiteral("FilterTimer"))));
     m_main->setSchedulePages(new schedule::SchedulePage(m_store.get()), new schedule::StartPage(m_store.get()));

@@ -2,15 +2,15 @@
 
 #include "commandline.h"
 #include "singleinstance.h"
-#include "splashform.h"
-#include "tmainform.h"
+#include "splashwindow.h"
+#include "mainwindow.h"
 #include "refresher.h"
 #include "refreshlistener.h"
 #include "refreshsender.h"
-#include "tsystemform.h"
+#include "connecteduserswindow.h"
 #include "workstations.h"
 
-#include "core/widgets/tworkform.h"
+#include "core/widgets/waitwindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +20,7 @@
 namespace vortan {
 namespace store {
 class StoreUi;
-class TD;
+class DataStore;
 } // namespace store
 } // namespace vortan
 
@@ -41,9 +41,9 @@ public:
     bool launch();
     int exitCode() const { return m_exitCode; }
 
-    TMainForm *mainForm() const { return m_main; }
-    store::TD *store() const { return m_store.get(); }
-    TWorkForm *workForm() const { return m_work; }
+    MainWindow *mainForm() const { return m_main; }
+    store::DataStore *store() const { return m_store.get(); }
+    WaitWindow *workForm() const { return m_work; }
     Refresher *refresher() const { return m_refresher.get(); }
     Workstations *workstations() const { return m_workstations.get(); }
     RefreshListener *listener() const { return m_listener.get(); }
@@ -58,10 +58,10 @@ private:
     store::StoreUi *m_ui;
     SingleInstance m_instance;
     int m_exitCode = 0;
-    QPointer<SplashForm> m_splash;
-    QPointer<TMainForm> m_main;
-    QPointer<TWorkForm> m_work;
-    std::unique_ptr<store::TD> m_store;
+    QPointer<SplashWindow> m_splash;
+    QPointer<MainWindow> m_main;
+    QPointer<WaitWindow> m_work;
+    std::unique_ptr<store::DataStore> m_store;
     std::unique_ptr<Workstations> m_workstations;
     std::unique_ptr<RefreshSender> m_sender;
     std::unique_ptr<Refresher> m_refresher;

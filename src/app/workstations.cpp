@@ -1,12 +1,12 @@
 #include "workstations.h"
 
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QSqlQuery>
 
 namespace vortan::app {
 
-Workstations::Workstations(store::TD *store, WorkstationAddresses addresses)
+Workstations::Workstations(store::DataStore *store, WorkstationAddresses addresses)
     : m_store(store), m_addresses(std::move(addresses))
 {
 }

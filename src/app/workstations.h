@@ -5,7 +5,7 @@
 #include <QStringList>
 
 namespace vortan::store {
-class TD;
+class DataStore;
 }
 
 namespace vortan::app {
@@ -14,7 +14,7 @@ namespace vortan::app {
 class Workstations
 {
 public:
-    Workstations(store::TD *store, WorkstationAddresses addresses);
+    Workstations(store::DataStore *store, WorkstationAddresses addresses);
 
     const WorkstationAddresses &addresses() const { return m_addresses; }
 
@@ -28,7 +28,7 @@ public:
     bool clearOthers();
 
 private:
-    store::TD *m_store;
+    store::DataStore *m_store;
     WorkstationAddresses m_addresses;
 };
 

@@ -2,11 +2,9 @@
 
 #include "personalrules.h"
 
-#include "store/conflict.h"
-#include "store/connection.h"
 #include "store/fieldcheck.h"
-#include "store/sqlnames.h"
-#include "store/td.h"
+#include "store/recordstore.h"
+#include "store/transaction.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -31,21 +29,9 @@ QVariantMap rowOf(const QSqlQuery &query)
     return row;
 }
 
-bool insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &row, QSqlError *error)
-{
-    QSqlQuery insert(db);
-    insert.prepare(store::SqlNames::insertStatement(table, row.keys()));
-    for (const QVariant &value : row)
-        insert.addBindValue(value);
-    if (insert.exec())
-        return true;
-    *error = insert.lastError();
-    return false;
-}
-
 } // namespace
 
-CardStore::CardStore(store::TD *store) : m_store(store) {}
+CardStore::CardStore(store::RecordStore *store) : m_store(store) {}
 
 CardData CardStore::newCard() const
 {
@@ -58,6 +44,7 @@ CardData CardStore::newCard() const
 std::optional<CardData> CardStore::load(int patientId, QString *error) const
 {
     CardData data;
+    store::ReadTransaction read(m_store->database());
     QSqlQuery patient(m_store->database());
     patient.prepare(QStringLiteral("select * from PACJENCI where ID = ?"));
     patient.addBindValue(patientId);
@@ -89,112 +76,80 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
     };
     QVariantMap patient = data.patient;
     patient.remove(QStringLiteral("ID"));
-    for (const char *table : {"PACJENCI", "KARTY"}) {
-        const QString problem = store::FieldCheck::problem(QString::fromLatin1(table),
-                                                           QString::fromLatin1(table) == QLatin1String("PACJENCI") ? patient : data.chart);
-        if (!problem.isEmpty()) {
-            fail(QString::fromLatin1(table), problem);
+    patient.remove(QStringLiteral("STAMP"));
+    QVariantMap chart = data.chart;
+    chart.remove(QStringLiteral("ID"));
+    chart.remove(QStringLiteral("STAMP"));
+    for (const auto &[table, row] : {std::pair{QStringLiteral("PACJENCI"), &patient},
+                                     std::pair{QStringLiteral("KARTY"), &chart}}) {
+        if (const QString problem = store::FieldCheck::problem(table, *row); !problem.isEmpty()) {
+            fail(table, problem);
             return SaveResult::Failed;
         }
     }
-    QSqlDatabase db = m_store->database();
-    const QDateTime now = QDateTime::currentDateTime();
-    patient.insert(QStringLiteral("STAMP"), now);
-    constexpr int attempts = 5;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!db.transaction()) {
-            fail(QStringLiteral("PACJENCI"), db.lastError().text());
-            return SaveResult::Failed;
-        }
-        int patientId = data.patientId();
-        QSqlError sqlError;
-        bool lostRace = false;
-        // The patient first: everything else points at him.
-        if (patientId == 0) {
-            patientId = m_store->NextId(QStringLiteral("ID"), QStringLiteral("PACJENCI")) + attempt;
-            QVariantMap row = patient;
-            row.insert(QStringLiteral("ID"), patientId);
-            if (!insertRow(db, QStringLiteral("PACJENCI"), row, &sqlError)) {
-                db.rollback();
-                if (store::Connection::isDuplicateKey(sqlError))
-                    continue; // another workstation took the number: take the next
-                fail(QStringLiteral("PACJENCI"), sqlError.text());
-                return SaveResult::Failed;
-            }
-        } else {
-            QStringList assignments;
-            for (auto it = patient.cbegin(); it != patient.cend(); ++it)
-                assignments << it.key() + QStringLiteral(" = ?");
-            QSqlQuery update(db);
-            const bool unstamped = data.patientStamp.isNull();
-            update.prepare(QStringLiteral("update PACJENCI set ") + assignments.join(QStringLiteral(", "))
-                           + QStringLiteral(" where ID = ? and ")
-                           + (unstamped ? QStringLiteral("STAMP is null") : store::SqlNames::StampUnchanged));
-            for (const QVariant &value : patient)
-                update.addBindValue(value);
-            update.addBindValue(patientId);
-            if (!unstamped)
-                update.addBindValue(data.patientStamp.toDateTime());
-            if (!update.exec()) {
-                db.rollback();
-                fail(QStringLiteral("PACJENCI"), update.lastError().text());
-                return SaveResult::Failed;
-            }
-            if (update.numRowsAffected() != 1) {
-                db.rollback();
-                fail(QStringLiteral("PACJENCI"), store::ChangedElsewhereMessage);
-                return SaveResult::ChangedElsewhere;
-            }
-        }
-        // Then his chart row, made now if he has none.
-        QVariantMap chart = data.chart;
-        chart.insert(QStringLiteral("PACJENT"), patientId);
-        int chartId = data.chartId();
-        if (chartId == 0) {
-            chartId = m_store->NextId(QStringLiteral("ID"), QStringLiteral("KARTY")) + attempt;
-            chart.insert(QStringLiteral("ID"), chartId);
-            if (!insertRow(db, QStringLiteral("KARTY"), chart, &sqlError)) {
-                db.rollback();
-                lostRace = store::Connection::isDuplicateKey(sqlError);
-                if (lostRace)
-                    continue;
-                fail(QStringLiteral("KARTY"), sqlError.text());
-                return SaveResult::Failed;
-            }
-        } else {
-            chart.remove(QStringLiteral("ID"));
-            QStringList assignments;
-            for (auto it = chart.cbegin(); it != chart.cend(); ++it)
-                assignments << it.key() + QStringLiteral(" = ?");
-            QSqlQuery update(db);
-            update.prepare(QStringLiteral("update KARTY set ") + assignments.join(QStringLiteral(", "))
-                           + QStringLiteral(" where ID = ?"));
-            for (const QVariant &value : chart)
-                update.addBindValue(value);
-            update.addBindValue(chartId);
-            if (!update.exec()) {
-                db.rollback();
-                fail(QStringLiteral("KARTY"), update.lastError().text());
-                return SaveResult::Failed;
-            }
-        }
-        if (!db.commit()) {
-            fail(QStringLiteral("PACJENCI"), db.lastError().text());
-            return SaveResult::Failed;
-        }
-        data.patient.insert(QStringLiteral("ID"), patientId);
-        data.patient.insert(QStringLiteral("STAMP"), now);
-        data.patientStamp = now;
-        data.chart.insert(QStringLiteral("ID"), chartId);
-        data.chart.insert(QStringLiteral("PACJENT"), patientId);
-        return SaveResult::Saved;
+    const auto outcome = [&](const store::WriteResult &written, const QString &table) {
+        fail(table, written.message);
+        return written.status == store::WriteResult::Status::ChangedElsewhere ? SaveResult::ChangedElsewhere
+                                                                              : SaveResult::Failed;
+    };
+
+    store::WriteTransaction transaction(m_store->database());
+    if (!transaction.isActive()) {
+        fail(QStringLiteral("PACJENCI"), transaction.error());
+        return SaveResult::Failed;
     }
-    fail(QStringLiteral("PACJENCI"), QStringLiteral("Nie udało się nadać numeru - spróbuj ponownie."));
-    return SaveResult::Failed;
+    // The patient first: everything else points at him.
+    int patientId = data.patientId();
+    QVariant patientStamp;
+    if (patientId == 0) {
+        patient.insert(QStringLiteral("STAMP"), QDateTime::currentDateTime());
+        const store::WriteResult written = m_store->insert(QStringLiteral("PACJENCI"), patient);
+        if (!written.ok())
+            return outcome(written, QStringLiteral("PACJENCI"));
+        patientId = written.id;
+        patientStamp = patient.value(QStringLiteral("STAMP"));
+    } else {
+        const store::WriteResult written =
+            m_store->update({QStringLiteral("PACJENCI"), patientId, patient, data.patientStamp});
+        if (!written.ok())
+            return outcome(written, QStringLiteral("PACJENCI"));
+        patientStamp = written.stamp;
+    }
+    // Then his chart row, made now if he has none.
+    chart.insert(QStringLiteral("PACJENT"), patientId);
+    int chartId = data.chartId();
+    QVariant chartStamp;
+    if (chartId == 0) {
+        chart.insert(QStringLiteral("STAMP"), QDateTime::currentDateTime());
+        const store::WriteResult written = m_store->insert(QStringLiteral("KARTY"), chart);
+        if (!written.ok())
+            return outcome(written, QStringLiteral("KARTY"));
+        chartId = written.id;
+        chartStamp = chart.value(QStringLiteral("STAMP"));
+    } else {
+        const store::WriteResult written =
+            m_store->update({QStringLiteral("KARTY"), chartId, chart, data.chart.value(QStringLiteral("STAMP"))});
+        if (!written.ok())
+            return outcome(written, QStringLiteral("KARTY"));
+        chartStamp = written.stamp;
+    }
+    QString commitError;
+    if (!transaction.commit(&commitError)) {
+        fail(QStringLiteral("PACJENCI"), commitError);
+        return SaveResult::Failed;
+    }
+    data.patient.insert(QStringLiteral("ID"), patientId);
+    data.patient.insert(QStringLiteral("STAMP"), patientStamp);
+    data.patientStamp = patientStamp;
+    data.chart.insert(QStringLiteral("ID"), chartId);
+    data.chart.insert(QStringLiteral("PACJENT"), patientId);
+    data.chart.insert(QStringLiteral("STAMP"), chartStamp);
+    return SaveResult::Saved;
 }
 
 std::optional<std::pair<QString, QString>> CardStore::patientName(int patientId) const
 {
+    store::ReadTransaction read(m_store->database());
     QSqlQuery query(m_store->database());
     query.prepare(QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"));
     query.addBindValue(patientId);
@@ -203,24 +158,22 @@ std::optional<std::pair<QString, QString>> CardStore::patientName(int patientId)
     return std::pair{query.value(0).toString(), query.value(1).toString()};
 }
 
-bool CardStore::writeNotes(int patientId, const QString &notes, QString *error)
+store::WriteResult CardStore::writeNotes(CardData &data, const QString &notes)
 {
     if (const QString problem = store::FieldCheck::problem(QStringLiteral("PACJENCI"), {{QStringLiteral("UWAGI"), notes}});
         !problem.isEmpty()) {
-        if (error)
-            *error = problem;
-        return false;
+        store::WriteResult refused;
+        refused.message = problem;
+        return refused;
     }
-    QSqlQuery update(m_store->database());
-    update.prepare(QStringLiteral("update PACJENCI set UWAGI = ? where ID = ?"));
-    update.addBindValue(notes);
-    update.addBindValue(patientId);
-    if (!update.exec()) {
-        if (error)
-            *error = update.lastError().text();
-        return false;
+    const store::WriteResult written = m_store->update(
+        {QStringLiteral("PACJENCI"), data.patientId(), {{QStringLiteral("UWAGI"), notes}}, data.patientStamp});
+    if (written.ok()) {
+        data.patient.insert(QStringLiteral("UWAGI"), notes);
+        data.patient.insert(QStringLiteral("STAMP"), written.stamp);
+        data.patientStamp = written.stamp;
     }
-    return true;
+    return written;
 }
 
 } // namespace vortan::chart

@@ -2,21 +2,20 @@
 
 #include "carddata.h"
 
-#include <optional>
+#include "store/recordstore.h"
 
-namespace vortan::store {
-class TD;
-}
+#include <optional>
 
 namespace vortan::chart {
 
 // Reads and writes what the patient card edits. A save is one transaction: the patient is written
 // first (a new one under a fresh number), then his chart row pointing at him; on any failure
-// nothing is kept and the caller keeps what was typed.
+// nothing is kept and the caller keeps what was typed. Both rows are updated only while they carry
+// the stamps they had when read: another workstation's change is never overwritten.
 class CardStore
 {
 public:
-    explicit CardStore(store::TD *store);
+    explicit CardStore(store::RecordStore *store);
 
     // A new patient: UBEZPIECZONY "F", no date of birth, a fresh chart row not yet stored.
     CardData newCard() const;
@@ -30,11 +29,12 @@ public:
     // Surname and first name of a patient (the referrer's hint); nullopt when he is gone.
     std::optional<std::pair<QString, QString>> patientName(int patientId) const;
 
-    // The notes window writes the notes alone, at once; nothing else of the card goes with them.
-    bool writeNotes(int patientId, const QString &notes, QString *error);
+    // The notes window writes the notes alone, at once, under the patient's stamp; nothing else of
+    // the card goes with them. When written, the data carry the notes and the new stamp.
+    store::WriteResult writeNotes(CardData &data, const QString &notes);
 
 private:
-    store::TD *m_store;
+    store::RecordStore *m_store;
 };
 
 } // namespace vortan::chart

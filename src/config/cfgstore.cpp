@@ -1,9 +1,10 @@
 #include "cfgstore.h"
 
-#include "store/conflict.h"
+#include "store/connection.h"
+#include "store/recordstore.h"
 #include "store/schema.h"
 #include "store/sqlnames.h"
-#include "store/td.h"
+#include "store/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,7 +21,7 @@ bool isEmpty(const QVariant &value)
 
 } // namespace
 
-CfgStore::CfgStore(store::TD *store) : m_store(store) {}
+CfgStore::CfgStore(store::RecordStore *store) : m_store(store) {}
 
 QVariantMap CfgStore::completionDefaults()
 {
@@ -38,6 +39,7 @@ QVariantMap CfgStore::completionDefaults()
 
 std::optional<QVariantMap> CfgStore::read(QString *error) const
 {
+    store::ReadTransaction read(m_store->database());
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select * from Cfg where ID = 1"))) {
@@ -62,17 +64,18 @@ bool CfgStore::complete(QString *error)
     if (row->isEmpty()) {
         QVariantMap fresh = store::Schema::deliveredCfgRow();
         m_store->Stamp(QStringLiteral("Cfg"), fresh);
+        // The one row has ID 1 on every database: two workstations completing at once make it once.
+        store::WriteTransaction write(m_store->database());
         QSqlQuery insert(m_store->database());
         insert.prepare(store::SqlNames::insertStatement(QStringLiteral("Cfg"), fresh.keys()));
         for (const QVariant &value : fresh)
             insert.addBindValue(value);
-        if (!insert.exec()) {
+        if (!insert.exec() && !store::Connection::isDuplicateKey(insert.lastError())) {
             if (error)
                 *error = insert.lastError().text();
             return false;
         }
-        refreshDataset();
-        return true;
+        return write.commit(error);
     }
     QVariantMap missing;
     const QVariantMap defaults = completionDefaults();
@@ -86,41 +89,18 @@ bool CfgStore::complete(QString *error)
 
 CfgStore::WriteResult CfgStore::write(const QVariantMap &changes, const QVariant &stampWhenRead, QString *error)
 {
-    QVariantMap values = changes;
-    values.remove(QStringLiteral("ID"));
-    values.remove(QStringLiteral("STAMP"));
-    values.remove(QStringLiteral("PSTAMP"));
-    m_store->Stamp(QStringLiteral("Cfg"), values);
-    QStringList assignments;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (!store::SqlNames::isIdentifier(it.key())) {
-            if (error)
-                *error = QStringLiteral("Niepoprawna nazwa kolumny: ") + it.key();
-            return WriteResult::Failed;
-        }
-        assignments << it.key() + QStringLiteral(" = ?");
-    }
-    QSqlQuery update(m_store->database());
-    const bool unstamped = stampWhenRead.isNull();
-    const bool prepared = update.prepare(QStringLiteral("update Cfg set ") + assignments.join(QStringLiteral(", "))
-                                         + (unstamped ? QStringLiteral(" where ID = 1 and STAMP is null")
-                                                      : QString(QStringLiteral(" where ID = 1 and ") + store::SqlNames::StampUnchanged)));
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        update.addBindValue(it.value());
-    if (!unstamped)
-        update.addBindValue(stampWhenRead.toDateTime());
-    if (!prepared || !update.exec()) {
-        if (error)
-            *error = update.lastError().text();
-        return WriteResult::Failed;
-    }
-    if (update.numRowsAffected() != 1) {
-        if (error)
-            *error = store::ChangedElsewhereMessage;
+    const store::WriteResult written = m_store->update({QStringLiteral("Cfg"), 1, changes, stampWhenRead});
+    if (error)
+        *error = written.message;
+    switch (written.status) {
+    case store::WriteResult::Status::Written:
+        return WriteResult::Written;
+    case store::WriteResult::Status::ChangedElsewhere:
         return WriteResult::ChangedElsewhere;
+    case store::WriteResult::Status::Failed:
+        break;
     }
-    refreshDataset();
-    return WriteResult::Written;
+    return WriteResult::Failed;
 }
 
 SettingsSnapshot CfgStore::snapshot() const
@@ -129,12 +109,6 @@ SettingsSnapshot CfgStore::snapshot() const
     if (!row || row->isEmpty())
         return SettingsSnapshot::whenCfgUnavailable();
     return SettingsSnapshot::fromRow(*row);
-}
-
-void CfgStore::refreshDataset()
-{
-    if (store::Dataset *cfg = m_store->dataset(QStringLiteral("Cfg")))
-        cfg->refresh();
 }
 
 } // namespace vortan::config

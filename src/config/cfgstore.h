@@ -7,7 +7,7 @@
 #include <optional>
 
 namespace vortan::store {
-class TD;
+class RecordStore;
 }
 
 namespace vortan::config {
@@ -16,7 +16,7 @@ namespace vortan::config {
 class CfgStore
 {
 public:
-    explicit CfgStore(store::TD *store);
+    explicit CfgStore(store::RecordStore *store);
 
     // The row, column -> value; an empty map when the table has no row; nullopt (with the
     // database's message) when the table cannot be read.
@@ -28,7 +28,8 @@ public:
     bool complete(QString *error = nullptr);
 
     enum class WriteResult { Written, ChangedElsewhere, Failed };
-    // Writes the given columns with the change stamp, only when the row still carries the stamp it
+    // Writes the given columns with the change stamp (the caller runs the local refresh of "Cfg"),
+    // only when the row still carries the stamp it
     // had when it was read (another workstation's change is never overwritten).
     WriteResult write(const QVariantMap &changes, const QVariant &stampWhenRead, QString *error = nullptr);
 
@@ -39,9 +40,7 @@ public:
     static QVariantMap completionDefaults();
 
 private:
-    void refreshDataset();
-
-    store::TD *m_store;
+    store::RecordStore *m_store;
 };
 
 } // namespace vortan::config

@@ -4,7 +4,7 @@
 
 #include "core/win1250.h"
 #include "store/schema.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -75,13 +75,13 @@ bool PatientListQuery::prepare(QSqlQuery &query) const
 PatientListQuery allPatients()
 {
     PatientListQuery query;
-    query.sql = store::TD::patientListStatement();
+    query.sql = store::DataStore::patientListStatement();
     return query;
 }
 
 bool inUsualOrder(const QString &sql)
 {
-    return sql == store::TD::patientListStatement() || sql.endsWith(QLatin1Char('\n') + UsualOrder);
+    return sql == store::DataStore::patientListStatement() || sql.endsWith(QLatin1Char('\n') + UsualOrder);
 }
 
 PatientListQuery nameFilter(const QString &surname, const QString &firstName)

@@ -25,7 +25,7 @@ struct PatientListQuery
 inline constexpr const char *PatientListColumns = "ID, NAZWISKO, IMIE, UBEZPIECZONY, URODZONY, PLEC, RECID";
 
 // The whole register in its usual order (surname, then first name, ascending): the statement the
-// shared lists open with (store::TD::patientListStatement).
+// shared lists open with (store::DataStore::patientListStatement).
 PatientListQuery allPatients();
 
 // Whether a statement of the list, as built here, gives the usual order: the whole register, a

@@ -4,7 +4,8 @@
 
 #include "config/settingssnapshot.h"
 #include "store/fieldcheck.h"
-#include "store/td.h"
+#include "store/datastore.h"
+#include "store/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,7 +129,7 @@ private:
 
 } // namespace
 
-PatientRegister::PatientRegister(store::TD *store) : m_store(store) {}
+PatientRegister::PatientRegister(store::DataStore *store) : m_store(store) {}
 
 QString PatientRegister::validateBasicData(const QString &surname, const QString &firstName, const QDate &born)
 {
@@ -163,6 +164,7 @@ PatientRegister::QuickAddResult PatientRegister::quickAdd(const QString &surname
         return QuickAddResult::Failed;
     }
 
+    store::ReadTransaction read(m_store->database());
     QSqlQuery same(m_store->database());
     same.setForwardOnly(true);
     same.prepare(QStringLiteral("SELECT FIRST 1 ID FROM PACJENCI\n"
@@ -181,17 +183,16 @@ PatientRegister::QuickAddResult PatientRegister::quickAdd(const QString &surname
         return QuickAddResult::Duplicate;
     }
     same.finish();
+    read.commit();
 
-    m_store->Stamp(QStringLiteral("PACJENCI"), row);
-    QString insertError;
-    const int id = m_store->InsertWithNextId(QStringLiteral("PACJENCI"), QStringLiteral("ID"), row, &insertError);
-    if (id <= 0) {
+    const store::WriteResult written = m_store->insert(QStringLiteral("PACJENCI"), row);
+    if (!written.ok()) {
         if (error)
-            *error = insertError;
+            *error = written.message;
         return QuickAddResult::Failed;
     }
     if (newId)
-        *newId = id;
+        *newId = written.id;
     return QuickAddResult::Added;
 }
 
@@ -233,9 +234,10 @@ bool PatientRegister::deletePatient(int id, QString *error, QStringList *notRena
     if (notRenamed)
         notRenamed->clear();
     QSqlDatabase db = m_store->database();
-    if (!db.transaction()) {
+    store::WriteTransaction transaction(db);
+    if (!transaction.isActive()) {
         if (error)
-            *error = db.lastError().text();
+            *error = transaction.error();
         return false;
     }
 
@@ -280,18 +282,13 @@ bool PatientRegister::deletePatient(int id, QString *error, QStringList *notRena
     work.exec(QStringLiteral("DELETE FROM PACJENCI WHERE ID = ?"), patient);
 
     if (work.failed()) {
-        db.rollback();
+        transaction.rollback();
         if (error)
             *error = work.error();
         return false;
     }
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        if (error)
-            *error = message;
+    if (!transaction.commit(error))
         return false;
-    }
 
     // The rows are gone; now the files, so a later patient with this number starts without them.
     const QDate today = QDate::currentDate();

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 namespace vortan::store {
-class TD;
+class DataStore;
 }
 
 namespace vortan::patients {
@@ -17,7 +17,7 @@ namespace vortan::patients {
 class PatientRegister
 {
 public:
-    explicit PatientRegister(store::TD *store);
+    explicit PatientRegister(store::DataStore *store);
 
     // --- required data ------------------------------------------------------------------------
 
@@ -82,7 +82,7 @@ public:
     static QString asideName(const QString &path, const QDate &date);
 
 private:
-    store::TD *m_store;
+    store::DataStore *m_store;
     QString m_attachmentsFolder;
 };
 

@@ -2,8 +2,10 @@
 
 #include "store/conflict.h"
 #include "store/fieldcheck.h"
-#include "store/td.h"
+#include "store/recordstore.h"
 #include "store/textblob.h"
+
+#include "store/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,11 +38,12 @@ QVariantList slotKey(const AppointmentSlot &slot)
 
 } // namespace
 
-AppointmentStore::AppointmentStore(store::TD *store) : m_store(store) {}
+AppointmentStore::AppointmentStore(store::RecordStore *store) : m_store(store) {}
 
 QList<Appointment> AppointmentStore::read(const QString &sql, const QVariantList &values, QString *error) const
 {
     QList<Appointment> rows;
+    store::ReadTransaction read(m_store->database());
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.prepare(sql) || !execute(query, values, error)) {
@@ -95,6 +98,7 @@ AppointmentWeek::Patient AppointmentStore::patient(int id) const
 {
     AppointmentWeek::Patient names;
     names.id = id;
+    store::ReadTransaction read(m_store->database());
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"));
@@ -109,10 +113,10 @@ AppointmentWeek::Patient AppointmentStore::patient(int id) const
 AppointmentStore::SaveResult AppointmentStore::save(const QList<AppointmentSlot> &changes, QString *error,
                                                     QList<AppointmentSlot> *conflicts) const
 {
-    QSqlDatabase db = m_store->database();
-    if (!db.transaction()) {
+    store::WriteTransaction transaction(m_store->database());
+    if (!transaction.isActive()) {
         if (error)
-            *error = db.lastError().text();
+            *error = transaction.error();
         return SaveResult::Failed;
     }
     // Every slot is looked at, so that all the slots changed elsewhere are known at once.
@@ -120,7 +124,7 @@ AppointmentStore::SaveResult AppointmentStore::save(const QList<AppointmentSlot>
     for (const AppointmentSlot &slot : changes) {
         const SaveResult result = write(slot, error);
         if (result == SaveResult::Failed) {
-            db.rollback();
+            transaction.rollback();
             return result;
         }
         if (result == SaveResult::ChangedElsewhere) {
@@ -130,15 +134,11 @@ AppointmentStore::SaveResult AppointmentStore::save(const QList<AppointmentSlot>
         }
     }
     if (changedElsewhere) {
-        db.rollback();
+        transaction.rollback();
         return SaveResult::ChangedElsewhere;
     }
-    if (!db.commit()) {
-        if (error)
-            *error = db.lastError().text();
-        db.rollback();
+    if (!transaction.commit(error))
         return SaveResult::Failed;
-    }
     return SaveResult::Saved;
 }
 
@@ -208,9 +208,10 @@ AppointmentStore::SaveResult AppointmentStore::write(const AppointmentSlot &slot
     values.insert(QStringLiteral("LEKARZ"), slot.doctor);
     values.insert(QStringLiteral("DATA"), slot.date);
     values.insert(QStringLiteral("GODZINA"), slot.time);
-    return m_store->InsertWithNextId(QStringLiteral("TERMINY"), QStringLiteral("ID"), values, error) != 0
-               ? SaveResult::Saved
-               : SaveResult::Failed;
+    const store::WriteResult written = m_store->insert(QStringLiteral("TERMINY"), values);
+    if (!written.ok() && error)
+        *error = written.message;
+    return written.ok() ? SaveResult::Saved : SaveResult::Failed;
 }
 
 } // namespace vortan::schedule

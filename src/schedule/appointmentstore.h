@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 
 namespace vortan::store {
-class TD;
+class RecordStore;
 }
 
 namespace vortan::schedule {
@@ -17,7 +17,7 @@ class AppointmentStore
 public:
     enum class SaveResult { Saved, ChangedElsewhere, Failed };
 
-    explicit AppointmentStore(store::TD *store);
+    explicit AppointmentStore(store::RecordStore *store);
 
     // The doctor's rows of the week between the day's start and end, by date and time, with the
     // patients' names; doctor 0 reads every doctor's rows. Empty with *error set on failure.
@@ -44,7 +44,7 @@ private:
     QList<Appointment> read(const QString &sql, const QVariantList &values, QString *error) const;
     SaveResult write(const AppointmentSlot &slot, QString *error) const;
 
-    store::TD *m_store;
+    store::RecordStore *m_store;
 };
 
 } // namespace vortan::schedule

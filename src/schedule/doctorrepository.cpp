@@ -1,9 +1,8 @@
 #include "doctorrepository.h"
 
-#include "store/conflict.h"
 #include "store/fieldcheck.h"
-#include "store/sqlnames.h"
-#include "store/td.h"
+#include "store/recordstore.h"
+#include "store/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,17 +41,19 @@ QVariantMap textColumnsOf(const Doctor &doctor)
 
 int greatest(const QSqlDatabase &db, const QString &sql)
 {
+    store::ReadTransaction read(db);
     QSqlQuery query(db);
     return query.exec(sql) && query.next() ? query.value(0).toInt() : 0;
 }
 
 } // namespace
 
-DoctorRepository::DoctorRepository(store::TD *store) : m_store(store) {}
+DoctorRepository::DoctorRepository(store::RecordStore *store) : m_store(store) {}
 
 QList<Doctor> DoctorRepository::all(QString *error) const
 {
     QList<Doctor> doctors;
+    store::ReadTransaction read(m_store->database());
     QSqlQuery query(m_store->database());
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select ") + Columns + QStringLiteral(" from LEKARZE order by ID"))) {
@@ -67,6 +68,7 @@ QList<Doctor> DoctorRepository::all(QString *error) const
 
 std::optional<Doctor> DoctorRepository::byLid(int lid) const
 {
+    store::ReadTransaction read(m_store->database());
     QSqlQuery query(m_store->database());
     query.prepare(QStringLiteral("select ") + Columns + QStringLiteral(" from LEKARZE where LID = ?"));
     query.addBindValue(lid);
@@ -97,20 +99,25 @@ std::optional<Doctor> DoctorRepository::insert(Doctor doctor, QString *error)
             *error = problem;
         return std::nullopt;
     }
+    row.insert(QStringLiteral("POZIOM"), doctor.level);
     for (int attempt = 0; attempt < 5; ++attempt) {
         row.insert(QStringLiteral("LID"), nextLid() + attempt);
-        row.insert(QStringLiteral("POZIOM"), doctor.level);
-        m_store->Stamp(QStringLiteral("LEKARZE"), row);
-        const int id = m_store->InsertWithNextId(QStringLiteral("LEKARZE"), QStringLiteral("ID"), row, error);
-        if (id > 0)
+        const store::WriteResult written = m_store->insert(QStringLiteral("LEKARZE"), row);
+        if (written.ok())
             return byLid(row.value(QStringLiteral("LID")).toInt());
-        if (error && !error->contains(QLatin1String("UQ_LEKARZE_LID")))
-            return std::nullopt; // a number taken by another workstation meanwhile: take the next
+        if (!written.message.contains(QLatin1String("UQ_LEKARZE_LID"))) {
+            if (error)
+                *error = written.message;
+            return std::nullopt;
+        }
+        // the number was taken by another workstation meanwhile: take the next
     }
+    if (error)
+        *error = QStringLiteral("Nie udało się nadać numeru - spróbuj ponownie.");
     return std::nullopt;
 }
 
-bool DoctorRepository::update(const Doctor &doctor, QString *error)
+bool DoctorRepository::update(Doctor &doctor, QString *error)
 {
     QVariantMap row = textColumnsOf(doctor);
     if (const QString problem = store::FieldCheck::problem(QStringLiteral("LEKARZE"), row); !problem.isEmpty()) {
@@ -119,48 +126,28 @@ bool DoctorRepository::update(const Doctor &doctor, QString *error)
         return false;
     }
     row.insert(QStringLiteral("POZIOM"), doctor.level);
-    m_store->Stamp(QStringLiteral("LEKARZE"), row);
-    QStringList assignments;
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        assignments << it.key() + QStringLiteral(" = ?");
-    QSqlQuery query(m_store->database());
-    const bool unstamped = doctor.stamp.isNull();
-    query.prepare(QStringLiteral("update LEKARZE set ") + assignments.join(QStringLiteral(", "))
-                  + QStringLiteral(" where ID = ?") + (unstamped ? QStringLiteral(" and STAMP is null") : QString(QStringLiteral(" and ") + store::SqlNames::StampUnchanged)));
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        query.addBindValue(it.value());
-    query.addBindValue(doctor.id);
-    if (!unstamped)
-        query.addBindValue(doctor.stamp.toDateTime());
-    if (!query.exec()) {
+    const store::WriteResult written = m_store->update({QStringLiteral("LEKARZE"), doctor.id, row, doctor.stamp});
+    if (!written.ok()) {
         if (error)
-            *error = query.lastError().text();
+            *error = written.message;
         return false;
     }
-    if (query.numRowsAffected() != 1) {
-        if (error)
-            *error = store::ChangedElsewhereMessage;
-        return false;
-    }
+    doctor.stamp = written.stamp;
     return true;
 }
 
-bool DoctorRepository::setPassword(const Doctor &doctor, const QByteArray &scrambled, QString *error)
+bool DoctorRepository::setPassword(Doctor &doctor, const QByteArray &scrambled, QString *error)
 {
-    QVariantMap stamp;
-    m_store->Stamp(QStringLiteral("LEKARZE"), stamp);
-    QSqlQuery query(m_store->database());
-    query.prepare(QStringLiteral("update LEKARZE set PASSWORD = CAST(? AS BLOB SUB_TYPE BINARY), STAMP = ?, PSTAMP = ? "
-                                 "where ID = ?"));
-    query.addBindValue(scrambled.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(scrambled));
-    query.addBindValue(stamp.value(QStringLiteral("STAMP")));
-    query.addBindValue(stamp.value(QStringLiteral("PSTAMP")));
-    query.addBindValue(doctor.id);
-    if (!query.exec()) {
+    const QVariant password = scrambled.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(scrambled);
+    const store::WriteResult written =
+        m_store->update({QStringLiteral("LEKARZE"), doctor.id, {{QStringLiteral("PASSWORD"), password}}, doctor.stamp});
+    if (!written.ok()) {
         if (error)
-            *error = query.lastError().text();
+            *error = written.message;
         return false;
     }
+    doctor.stamp = written.stamp;
+    doctor.password = scrambled;
     return true;
 }
 

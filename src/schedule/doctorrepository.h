@@ -7,7 +7,7 @@
 #include <optional>
 
 namespace vortan::store {
-class TD;
+class RecordStore;
 }
 
 namespace vortan::schedule {
@@ -16,7 +16,7 @@ namespace vortan::schedule {
 class DoctorRepository
 {
 public:
-    explicit DoctorRepository(store::TD *store);
+    explicit DoctorRepository(store::RecordStore *store);
 
     // In table order (by ID), as the list shows them.
     QList<Doctor> all(QString *error = nullptr) const;
@@ -29,13 +29,14 @@ public:
 
     // Inserts a new doctor (ID and LID given here) and returns him as stored.
     std::optional<Doctor> insert(Doctor doctor, QString *error);
-    // Updates by ID, only when the row is as it was read; another workstation's change is reported.
-    bool update(const Doctor &doctor, QString *error);
-    bool setPassword(const Doctor &doctor, const QByteArray &scrambled, QString *error);
+    // Update by ID, only when the row is as it was read; another workstation's change is reported.
+    // On success the doctor carries the new stamp.
+    bool update(Doctor &doctor, QString *error);
+    bool setPassword(Doctor &doctor, const QByteArray &scrambled, QString *error);
     bool remove(const Doctor &doctor, QString *error);
 
 private:
-    store::TD *m_store;
+    store::RecordStore *m_store;
 };
 
 } // namespace vortan::schedule

@@ -64,4 +64,14 @@ bool Connection::isDuplicateKey(const QSqlError &error)
         || error.databaseText().contains(QLatin1String("PRIMARY or UNIQUE KEY"), Qt::CaseInsensitive);
 }
 
+bool Connection::isLockConflict(const QSqlError &error)
+{
+    const QString text = error.databaseText();
+    for (const char *sign : {"lock time-out", "deadlock", "update conflicts with concurrent update",
+                             "lock conflict"})
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 } // namespace vortan::store

@@ -26,6 +26,9 @@ public:
 
     // Firebird's duplicate-key error (a lost race for the same ID between workstations).
     static bool isDuplicateKey(const class QSqlError &error);
+    // A row another workstation is writing at this moment (the lock wait ran out, a deadlock) or
+    // wrote since this transaction began.
+    static bool isLockConflict(const class QSqlError &error);
 };
 
 } // namespace vortan::store

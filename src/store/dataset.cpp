@@ -1,5 +1,7 @@
 #include "dataset.h"
 
+#include "transaction.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -21,6 +23,14 @@ Dataset *Dataset::table(const QString &name, const QString &table, QObject *pare
 bool Dataset::open(const QSqlDatabase &db)
 {
     m_db = db;
+    // The rows are read whole in one short read, so the list never keeps a transaction open
+    // between the user's actions.
+    ReadTransaction read(db);
+    if (!read.isActive()) {
+        m_lastError = read.error();
+        close();
+        return false;
+    }
     QSqlQuery query(db);
     query.setForwardOnly(false);
     if (!query.prepare(m_sql)) {
@@ -38,6 +48,9 @@ bool Dataset::open(const QSqlDatabase &db)
         return false;
     }
     m_model.setQuery(std::move(query));
+    while (m_model.canFetchMore())
+        m_model.fetchMore();
+    read.commit();
     m_open = true;
     m_lastError.clear();
     emit refreshed();

@@ -9,8 +9,9 @@ namespace vortan::store {
 
 // A named, shared set of rows the data store keeps for the whole program. Windows show it through
 // its model; the refresh between workstations finds datasets by the beginning of their names, so
-// the name is part of the program's contract. Rows are fetched lazily as a view scrolls, so opening
-// a large table costs one batch, never the whole table.
+// the name is part of the program's contract. Its rows are read whole in one short read-only
+// transaction each time it opens or refreshes, so no list holds a transaction between the
+// user's actions.
 class Dataset : public QObject
 {
     Q_OBJECT

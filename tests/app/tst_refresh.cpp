@@ -10,7 +10,7 @@
 #include "core/applog.h"
 #include "core/workstationsettings.h"
 #include "store/databasecreator.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -20,12 +20,12 @@
 using namespace vortan;
 using namespace vortan::app;
 using namespace vortan::test;
-using store::TD;
+using store::DataStore;
 
 namespace {
 
 // Names of the datasets that re-read while the action runs.
-QStringList refreshedDuring(TD &td, const std::function<void()> &action)
+QStringList refreshedDuring(DataStore &td, const std::function<void()> &action)
 {
     QStringList names;
     QList<QMetaObject::Connection> connections;
@@ -38,7 +38,7 @@ QStringList refreshedDuring(TD &td, const std::function<void()> &action)
     return names;
 }
 
-QStringList openDatasetsStartingWith(TD &td, const QString &prefix)
+QStringList openDatasetsStartingWith(DataStore &td, const QString &prefix)
 {
     QStringList names;
     for (store::Dataset *dataset : td.datasetsStartingWith(prefix))
@@ -48,7 +48,7 @@ QStringList openDatasetsStartingWith(TD &td, const QString &prefix)
     return names;
 }
 
-QStringList systemRows(TD &td)
+QStringList systemRows(DataStore &td)
 {
     QSqlQuery rows(td.database());
     rows.exec(QStringLiteral("select IP from system order by IP"));
@@ -186,8 +186,8 @@ void TstRefresh::localRefreshMatchesPrefixesWithoutCase()
     QFETCH(QString, prefix);
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     Refresher refresher(&td, nullptr, nullptr, nullptr);
     const QStringList expected = openDatasetsStartingWith(td, prefix);
     QCOMPARE(refreshedDuring(td, [&] { refresher.TRefresh2(prefix); }), expected);
@@ -202,8 +202,8 @@ void TstRefresh::localRefreshMarksTheStatusPanel()
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     Workstations workstations(&td, {{QStringLiteral("127.0.0.1")}});
     Refresher refresher(&td, &workstations, nullptr, nullptr);
     QStringList marks;
@@ -224,8 +224,8 @@ void TstRefresh::onlyTheLastOfTwoQuickMessagesIsUsed()
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     QTimer refTimer;
     refTimer.setInterval(500);
     refTimer.setSingleShot(true);
@@ -243,7 +243,7 @@ void TstRefresh::unreadableRegisterIsLogged()
 {
     TestFolder folder;
     FakeStoreUi ui;
-    TD td(&ui); // never opened
+    DataStore td(&ui); // never opened
     Workstations workstations(&td, {{QStringLiteral("10.1.1.1"), QStringLiteral("10.1.1.2")}});
     Refresher refresher(&td, &workstations, nullptr, nullptr);
     refresher.TRefresh(QStringLiteral("TERMINY"));
@@ -265,9 +265,9 @@ void TstRefresh::twoWorkstationsOnOneServer()
 
     // Reception at 127.0.0.2, surgery at 127.0.0.3, both on one port as on a real network.
     FakeStoreUi ui;
-    TD reception(&ui), surgery(&ui);
-    QCOMPARE(reception.Open(), TD::OpenResult::Opened);
-    QCOMPARE(surgery.Open(), TD::OpenResult::Opened);
+    DataStore reception(&ui), surgery(&ui);
+    QCOMPARE(reception.Open(), DataStore::OpenResult::Opened);
+    QCOMPARE(surgery.Open(), DataStore::OpenResult::Opened);
     RefreshListener receptionListener, surgeryListener;
     QVERIFY(receptionListener.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     const quint16 port = receptionListener.port();

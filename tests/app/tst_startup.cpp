@@ -6,15 +6,15 @@
 #include "app/commandline.h"
 #include "app/menurules.h"
 #include "app/startup.h"
-#include "app/tmainform.h"
-#include "app/tsystemform.h"
-#include "reports/windows/tpreviewform.h"
+#include "app/mainwindow.h"
+#include "app/connecteduserswindow.h"
+#include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
 #include "core/applog.h"
 #include "core/widgets/messages.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QFile>
 #include <QMenu>
@@ -30,7 +30,7 @@ using namespace vortan;
 using namespace vortan::test;
 using app::CommandLine;
 using app::Startup;
-using app::TMainForm;
+using app::MainWindow;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -68,8 +68,8 @@ QString binary(const char *name)
 void addDoctors()
 {
     FakeStoreUi ui;
-    store::TD td(&ui);
-    QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+    store::DataStore td(&ui);
+    QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
     QSqlQuery query(td.database());
     QVERIFY(query.exec(QStringLiteral("insert into LEKARZE (ID, LID, NAZWALEKARZA, POZIOM) values (1, 1, 'Anna Nowak', 0)")));
     QVERIFY(query.exec(QStringLiteral("insert into LEKARZE (ID, LID, NAZWALEKARZA, POZIOM) values (2, 3, 'Łukasz Wiśniewski', 1)")));
@@ -80,7 +80,7 @@ struct RunningProgram
 {
     FakeStoreUi ui;
     Startup startup;
-    TMainForm *main = nullptr;
+    MainWindow *main = nullptr;
 
     explicit RunningProgram(const QStringList &arguments = {}) : startup(arguments, &ui)
     {
@@ -150,11 +150,11 @@ void TstStartup::firstStartReachesTheEnabledMainWindow()
     FakeStoreUi ui;
     Startup startup({}, &ui);
     QVERIFY(startup.launch());
-    TMainForm *main = startup.mainForm();
+    MainWindow *main = startup.mainForm();
     QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && main->showStepsDone(), 10000);
     QVERIFY(main->isEnabled());
-    QCOMPARE(main->windowTitle(), TMainForm::Caption);
-    QCOMPARE(main->currentPage(), int(TMainForm::Start));
+    QCOMPARE(main->windowTitle(), MainWindow::Caption);
+    QCOMPARE(main->currentPage(), int(MainWindow::Start));
     QVERIFY(main->minimumSize() == QSize(796, 578));
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("DANE/vortan.fdb"))));
 
@@ -171,15 +171,15 @@ void TstStartup::commandLineChoosesPageAndDoctor_data()
     QTest::addColumn<int>("doctor");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("zapis lekarz:3 in lower case") << QStringList{"zapis", "lekarz:3"} << int(TMainForm::Terminarz) << 3
+    QTest::newRow("zapis lekarz:3 in lower case") << QStringList{"zapis", "lekarz:3"} << int(MainWindow::Terminarz) << 3
                                                   << QStringList();
-    QTest::newRow("no arguments: first doctor") << QStringList() << int(TMainForm::Start) << 1 << QStringList();
-    QTest::newRow("not a number") << QStringList{"LEKARZ:x1"} << int(TMainForm::Start) << 1
+    QTest::newRow("no arguments: first doctor") << QStringList() << int(MainWindow::Start) << 1 << QStringList();
+    QTest::newRow("not a number") << QStringList{"LEKARZ:x1"} << int(MainWindow::Start) << 1
                                   << QStringList{"Niepoprawnie podany parametr \"Numer Lekarza\"\n"
                                                  "Zostanie ustawiony pierwszy z listy Lekarz."};
-    QTest::newRow("unknown doctor keeps the first") << QStringList{"LEKARZ:99"} << int(TMainForm::Start) << 1
+    QTest::newRow("unknown doctor keeps the first") << QStringList{"LEKARZ:99"} << int(MainWindow::Start) << 1
                                                     << QStringList{"Nie można odnaleźć IDentyfikatora Lekarza=99"};
-    QTest::newRow("?") << QStringList{"?"} << int(TMainForm::Start) << 1
+    QTest::newRow("?") << QStringList{"?"} << int(MainWindow::Start) << 1
                        << QStringList{"Parametry przy starcie\nLEKARZ:x , gdzie x - numer identyfikatora\n"
                                       "ZAPIS - uruchomienie w trybie rejestracji (otwiera terminarz)"};
 }
@@ -195,7 +195,7 @@ void TstStartup::commandLineChoosesPageAndDoctor()
     MessageLog log;
     RunningProgram program(arguments);
     QVERIFY(program.ready());
-    TMainForm *main = program.main;
+    MainWindow *main = program.main;
     QCOMPARE(main->currentPage(), page);
     QCOMPARE(schedule::CurrentDoctor::instance().lid(), doctor);
     QCOMPARE(log.shown, messages);
@@ -207,27 +207,27 @@ void TstStartup::barButtonsSwitchPagesAndToolBars()
     MessageLog log;
     RunningProgram program;
     QVERIFY(program.ready());
-    TMainForm *main = program.main;
+    MainWindow *main = program.main;
 
     const QStringList captions = {"Start", "Pacjenci", "Wizyty", "Faktury", " Terminarz", "Druki", "Załączniki"};
-    for (int page = TMainForm::PageCount - 1; page >= 0; --page) {
-        QToolButton *button = main->barButton(TMainForm::Page(page));
+    for (int page = MainWindow::PageCount - 1; page >= 0; --page) {
+        QToolButton *button = main->barButton(MainWindow::Page(page));
         QCOMPARE(button->text(), captions.at(page));
         QCOMPARE(button->accessibleName(), captions.at(page).trimmed());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(main->currentPage(), page);
         QVERIFY(button->isChecked());
-        QVERIFY(main->pageToolBar(TMainForm::Page(page))->isVisible());
-        for (int other = 0; other < TMainForm::PageCount; ++other)
+        QVERIFY(main->pageToolBar(MainWindow::Page(page))->isVisible());
+        for (int other = 0; other < MainWindow::PageCount; ++other)
             if (other != page) {
-                QVERIFY(!main->barButton(TMainForm::Page(other))->isChecked());
-                QVERIFY(!main->pageToolBar(TMainForm::Page(other))->isVisible());
+                QVERIFY(!main->barButton(MainWindow::Page(other))->isChecked());
+                QVERIFY(!main->pageToolBar(MainWindow::Page(other))->isVisible());
             }
     }
     // Pressing the pressed button changes nothing.
-    QTest::mouseClick(main->barButton(TMainForm::Start), Qt::LeftButton);
-    QCOMPARE(main->currentPage(), int(TMainForm::Start));
-    QVERIFY(main->barButton(TMainForm::Start)->isChecked());
+    QTest::mouseClick(main->barButton(MainWindow::Start), Qt::LeftButton);
+    QCOMPARE(main->currentPage(), int(MainWindow::Start));
+    QVERIFY(main->barButton(MainWindow::Start)->isChecked());
 }
 
 void TstStartup::serviceItemsNeedCtrlShiftAndLeftButton_data()
@@ -252,7 +252,7 @@ void TstStartup::serviceItemsNeedCtrlShiftAndLeftButton()
     QCOMPARE(app::serviceItemsVisible(Qt::MouseButtons(buttons), Qt::KeyboardModifiers(modifiers)), visible);
 
     // Opened without Ctrl and Shift, the help menu hides its repair items.
-    TMainForm main;
+    MainWindow main;
     emit main.helpMenu()->aboutToShow();
     QStringList shown;
     for (QAction *item : main.helpMenu()->actions())
@@ -277,7 +277,7 @@ void TstStartup::connectedUsersWindowShowsTheRegister()
             item = action;
     QVERIFY(item);
     item->trigger();
-    app::TSystemForm *form = program.main->systemForm();
+    app::ConnectedUsersWindow *form = program.main->systemForm();
     QVERIFY(form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Podłączeni użytkownicy"));
     QAbstractItemModel *grid = form->grid()->model();
@@ -296,7 +296,7 @@ void TstStartup::schedulePrintoutOpensThePreview()
     RunningProgram program;
     QVERIFY(program.ready());
     QToolButton *print = nullptr;
-    for (QToolButton *button : program.main->pageToolBar(TMainForm::Start)->findChildren<QToolButton *>())
+    for (QToolButton *button : program.main->pageToolBar(MainWindow::Start)->findChildren<QToolButton *>())
         if (button->text() == QStringLiteral("Drukuj Terminarz"))
             print = button;
     QVERIFY(print && print->menu());
@@ -305,7 +305,7 @@ void TstStartup::schedulePrintoutOpensThePreview()
     QCOMPARE(commands.size(), 3);
     QCOMPARE(commands.at(1)->text(), QStringLiteral("Na bieżący i następny tydzień"));
     commands.at(1)->trigger();
-    reports::TPreviewForm *preview = reports::TPreviewForm::shared();
+    reports::PrintPreviewWindow *preview = reports::PrintPreviewWindow::shared();
     QVERIFY(preview->isVisible());
     QCOMPARE(preview->windowTitle(), QStringLiteral("Terminarz - VORTAN DEMO"));
     QCOMPARE(preview->pageCount(), 4); // a page per three days, two weeks
@@ -318,7 +318,7 @@ void TstStartup::closingAsksFirst()
     MessageLog log;
     RunningProgram program;
     QVERIFY(program.ready());
-    TMainForm *main = program.main;
+    MainWindow *main = program.main;
     QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 5000); // the empty doctor list
     log.shown.clear();
 
@@ -336,22 +336,22 @@ void TstStartup::appointmentBookIsSavedWhenLeftOrClosed()
     addDoctors();
     {
         FakeStoreUi ui;
-        store::TD td(&ui);
-        QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+        store::DataStore td(&ui);
+        QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
         QSqlQuery query(td.database());
         QVERIFY(query.exec(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (5, 'ŻAK', 'ŁUCJA', 'F')")));
     }
     MessageLog log;
     RunningProgram program;
     QVERIFY(program.ready());
-    TMainForm *main = program.main;
+    MainWindow *main = program.main;
     const auto rows = [] { // as another workstation sees them
         FakeStoreUi ui;
-        store::TD td(&ui);
+        store::DataStore td(&ui);
         td.Open();
         return scalar(td.database(), QStringLiteral("select count(*) from TERMINY where PACJENT = 5 and LEKARZ = 1")).toInt();
     };
-    QTest::mouseClick(main->barButton(TMainForm::Terminarz), Qt::LeftButton);
+    QTest::mouseClick(main->barButton(MainWindow::Terminarz), Qt::LeftButton);
     schedule::SchedulePage *book = main->schedulePage();
     QVERIFY(book->isDrawn());
     QCOMPARE(book->mode(), schedule::SchedulePage::Select);
@@ -361,11 +361,11 @@ void TstStartup::appointmentBookIsSavedWhenLeftOrClosed()
     book->clickCell({today, 1});
     QVERIFY(book->week().isModified());
 
-    QTest::mouseClick(main->barButton(TMainForm::Start), Qt::LeftButton);
+    QTest::mouseClick(main->barButton(MainWindow::Start), Qt::LeftButton);
     QCOMPARE(rows(), 1);
     QCOMPARE(main->startPage()->model()->index(0, 1).data().toString(), QStringLiteral("ŻAK ŁUCJA"));
 
-    QTest::mouseClick(main->barButton(TMainForm::Terminarz), Qt::LeftButton);
+    QTest::mouseClick(main->barButton(MainWindow::Terminarz), Qt::LeftButton);
     book->setPatientToBook(5); // entering the page took the register's patient: none
     book->setMode(schedule::SchedulePage::Book);
     book->clickCell({today, 2});

@@ -3,7 +3,7 @@
 
 #include "config/cfgstore.h"
 #include "store/schema.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -13,7 +13,7 @@ using namespace vortan;
 using namespace vortan::test;
 using config::CfgStore;
 using config::SettingsSnapshot;
-using store::TD;
+using store::DataStore;
 
 namespace {
 
@@ -70,8 +70,8 @@ void TstCfgStore::deliveredRowAsksBeforeDeleting()
     TestDatabase folder;
     QVERIFY(folder.isValid());
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     CfgStore cfg(&td);
 
     const QVariantMap row = readRow(cfg);
@@ -92,8 +92,8 @@ void TstCfgStore::snapshotReadsTheStoredValues()
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     exec(td.database(),
          QStringLiteral("update Cfg set STARTHOUR = ?, ENDHOUR = ?, TIMESLICE = '15', OWNERVATPAYER = 'T', "
                         "CONFIRMDELETE = 'T', PACJENTDELETE = 'T' where ID = 1"),
@@ -114,8 +114,8 @@ void TstCfgStore::missingRowIsCreatedAsDelivered()
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     QSqlDatabase db = td.database();
     exec(db, QStringLiteral("delete from Cfg"));
     CfgStore cfg(&td);
@@ -145,11 +145,6 @@ void TstCfgStore::missingRowIsCreatedAsDelivered()
     QCOMPARE(row.value(QStringLiteral("ENDHOUR")).toTime(), QTime(22, 0));
     QCOMPARE(row.value(QStringLiteral("BACKUPNEXT")).toInt(), 1);
     QVERIFY(!row.value(QStringLiteral("STAMP")).isNull());
-
-    // The shared Cfg dataset shows the new row at once.
-    store::Dataset *shared = td.dataset(QStringLiteral("Cfg"));
-    QVERIFY(shared);
-    QCOMPARE(shared->model()->rowCount(), 1);
 
     // Completing again finds nothing to do.
     QVERIFY2(cfg.complete(&error), qPrintable(error));
@@ -189,8 +184,8 @@ void TstCfgStore::emptyFlagsAreCompleted()
 
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     QSqlDatabase db = td.database();
     // A row left behind by an older program: every flag empty (the NOT NULL ones hold ''), the
     // practice's own data filled in; then the column under test as given.
@@ -221,8 +216,8 @@ void TstCfgStore::writeOnlyOverTheStampRead()
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     CfgStore cfg(&td);
 
     const QVariant delivered = readRow(cfg).value(QStringLiteral("STAMP"));
@@ -262,8 +257,8 @@ void TstCfgStore::failedWriteIsNotReportedAsSuccess()
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     CfgStore cfg(&td);
     const QVariantMap before = readRow(cfg);
     const QVariant stamp = before.value(QStringLiteral("STAMP"));
@@ -285,8 +280,8 @@ void TstCfgStore::snapshotFallsBackWhenCfgCannotBeRead()
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     exec(td.database(), QStringLiteral("update Cfg set TIMESLICE = '60', OWNERVATPAYER = 'T' where ID = 1"));
     CfgStore cfg(&td);
     QCOMPARE(cfg.snapshot().day.slotMinutes, 60);

@@ -4,7 +4,7 @@
 #include "core/win1250.h"
 #include "patients/patientlistquery.h"
 #include "patients/polishupper.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +15,7 @@
 using namespace vortan;
 using namespace vortan::patients;
 using namespace vortan::test;
-using store::TD;
+using store::DataStore;
 
 Q_DECLARE_METATYPE(vortan::patients::SearchCriteria)
 Q_DECLARE_METATYPE(QList<vortan::patients::SortKey>)
@@ -87,15 +87,15 @@ private:
 
     std::unique_ptr<TestDatabase> m_folder;
     FakeStoreUi m_ui;
-    std::unique_ptr<TD> m_td;
+    std::unique_ptr<DataStore> m_td;
 };
 
 void TstPatientListQuery::initTestCase()
 {
     m_folder = std::make_unique<TestDatabase>();
     QVERIFY(m_folder->isValid());
-    m_td = std::make_unique<TD>(&m_ui);
-    QCOMPARE(m_td->Open(), TD::OpenResult::Opened);
+    m_td = std::make_unique<DataStore>(&m_ui);
+    QCOMPARE(m_td->Open(), DataStore::OpenResult::Opened);
 
     QSqlQuery insert(m_td->database());
     QVERIFY(insert.prepare(QStringLiteral(

@@ -2,7 +2,7 @@
 #include "testfolder.h"
 
 #include "patients/patientregister.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 using namespace vortan;
 using namespace vortan::patients;
 using namespace vortan::test;
-using store::TD;
+using store::DataStore;
 using Result = PatientRegister::QuickAddResult;
 using Question = PatientRegister::DeleteQuestion;
 
@@ -27,7 +27,7 @@ struct Practice
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    TD td{&ui};
+    DataStore td{&ui};
 
     QString images() const { return td.imagesFolder(); }
 };
@@ -285,7 +285,7 @@ void TstPatientRegister::quickAdd()
     QFETCH(QString, storedFirstName);
 
     Practice practice;
-    QCOMPARE(practice.td.Open(), TD::OpenResult::Opened);
+    QCOMPARE(practice.td.Open(), DataStore::OpenResult::Opened);
     const QSqlDatabase db = practice.td.database();
     QString error;
     QVERIFY2(insert(db, QStringLiteral("PACJENCI"),
@@ -352,7 +352,7 @@ void TstPatientRegister::deleteQuestions()
 void TstPatientRegister::deletionRemovesThePatientsRowsAndPutsHisFilesAside()
 {
     Practice practice;
-    QCOMPARE(practice.td.Open(), TD::OpenResult::Opened);
+    QCOMPARE(practice.td.Open(), DataStore::OpenResult::Opened);
     QString error;
     const QList<SeededRow> rows = seed(practice, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -403,7 +403,7 @@ void TstPatientRegister::failedDeletionLeavesEverything()
     QFETCH(QString, message);
 
     Practice practice;
-    QCOMPARE(practice.td.Open(), TD::OpenResult::Opened);
+    QCOMPARE(practice.td.Open(), DataStore::OpenResult::Opened);
     QString error;
     const QList<SeededRow> rows = seed(practice, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -446,7 +446,7 @@ void TstPatientRegister::photoValuesNeverLeadOutOfTheImagesFolder()
     QFETCH(QString, value);
 
     Practice practice;
-    QCOMPARE(practice.td.Open(), TD::OpenResult::Opened);
+    QCOMPARE(practice.td.Open(), DataStore::OpenResult::Opened);
     const QString dane = practice.folder.filePath(QStringLiteral("DANE"));
     QCOMPARE(practice.images(), dane + QStringLiteral("/IMG/"));
     value.replace(QStringLiteral("%IMG%"), practice.images()).replace(QStringLiteral("%DANE%"), dane);
@@ -483,7 +483,7 @@ void TstPatientRegister::photoValuesNeverLeadOutOfTheImagesFolder()
 void TstPatientRegister::fileThatCannotBeRenamedIsReported()
 {
     Practice practice;
-    QCOMPARE(practice.td.Open(), TD::OpenResult::Opened);
+    QCOMPARE(practice.td.Open(), DataStore::OpenResult::Opened);
     // A name so long that the name aside would exceed what the file system allows (Qt reports
     // the over-long name on the way).
     const QString name = QStringLiteral("P") + QStringLiteral("x").repeated(240) + QStringLiteral(".dat");

@@ -4,7 +4,7 @@
 #include "patients/patientlistquery.h"
 #include "patients/polishupper.h"
 #include "patients/surnamelookup.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -39,11 +39,11 @@ struct Register
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    store::TD td{&ui};
+    store::DataStore td{&ui};
 
     Register(int fillers, int nameless)
     {
-        if (td.Open() != store::TD::OpenResult::Opened)
+        if (td.Open() != store::DataStore::OpenResult::Opened)
             qFatal("no database");
         QSqlDatabase db = td.database();
         db.transaction();
@@ -124,7 +124,7 @@ void TstSurnameLookup::wholeRegisterIsInTheUsualOrder_data()
 {
     QTest::addColumn<int>("fillers");
     QTest::addColumn<int>("nameless");
-    const int part = store::TD::PatientListFirstPart;
+    const int part = store::DataStore::PatientListFirstPart;
     const int withSurname = NamedCount - 1; // one named patient has none
     QTest::newRow("a few patients") << 0 << 0;
     QTest::newRow("one short of the first part") << part - withSurname - 1 << 0;
@@ -204,7 +204,7 @@ void TstSurnameLookup::lookupLandsWhereAScanLands()
     QFETCH(QString, filter);
     QFETCH(QString, expected);
 
-    Register practice(store::TD::PatientListFirstPart + 200, 3);
+    Register practice(store::DataStore::PatientListFirstPart + 200, 3);
     const PatientListQuery query = filter.isEmpty() ? allPatients() : nameFilter(filter, QString());
     QVERIFY(inUsualOrder(query.sql));
     store::Dataset *list = practice.td.dataset(QStringLiteral("PacjenciQ"));

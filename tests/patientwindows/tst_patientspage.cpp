@@ -6,7 +6,7 @@
 #include "core/widgets/messages.h"
 #include "patients/currentpatient.h"
 #include "patients/windows/patientspage.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -27,13 +27,13 @@ struct Register
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    store::TD td{&ui};
+    store::DataStore td{&ui};
     std::unique_ptr<PatientsPage> page;
     QStringList captions;
 
     explicit Register(const QList<std::tuple<int, QString, QString>> &patients)
     {
-        if (td.Open() != store::TD::OpenResult::Opened)
+        if (td.Open() != store::DataStore::OpenResult::Opened)
             qFatal("no database");
         QSqlQuery insert(td.database());
         insert.prepare(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY, ADRES, TMP) "

@@ -4,7 +4,7 @@
 
 #include "schedule/appointmentstore.h"
 #include "schedule/daylist.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QtTest>
 
@@ -61,13 +61,13 @@ struct Workstation
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    store::TD td{&ui};
+    store::DataStore td{&ui};
     AppointmentStore appointments{&td};
     AppointmentWeek week;
 
     bool open()
     {
-        if (td.Open() != store::TD::OpenResult::Opened)
+        if (td.Open() != store::DataStore::OpenResult::Opened)
             return false;
         insertFixture(td.database());
         return true;

@@ -8,7 +8,7 @@
 #include "schedule/doctorrepository.h"
 #include "schedule/passwordscrambler.h"
 #include "store/conflict.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QFile>
 #include <QSet>
@@ -334,8 +334,8 @@ void TstDoctorRules::nextLidSkipsNumbersStillInUse()
     TestDatabase folder;
     QVERIFY(folder.isValid());
     FakeStoreUi ui;
-    store::TD td(&ui);
-    QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+    store::DataStore td(&ui);
+    QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
     for (const QString &row : rows)
         exec(td.database(), row);
 
@@ -354,8 +354,8 @@ void TstDoctorRules::insertKeepsPolishLettersAsWindows1250()
     TestDatabase folder;
     QVERIFY(folder.isValid());
     FakeStoreUi ui;
-    store::TD td(&ui);
-    QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+    store::DataStore td(&ui);
+    QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
     exec(td.database(), QStringLiteral("insert into LEKARZE (ID, LID, NAZWALEKARZA) values (4, 2, 'Nowak Anna')"));
 
     DoctorRepository repository(&td);
@@ -400,8 +400,8 @@ void TstDoctorRules::staleUpdateIsRefused()
     TestDatabase folder;
     QVERIFY(folder.isValid());
     FakeStoreUi ui;
-    store::TD td(&ui);
-    QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+    store::DataStore td(&ui);
+    QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
     const QSqlDatabase db = td.database();
     exec(db, QStringLiteral("insert into LEKARZE (ID, LID, NAZWALEKARZA, POZIOM, STAMP) values (1, 5, 'Nowak Anna', 2, %1)")
                  .arg(firstStamp));
@@ -456,8 +456,8 @@ void TstDoctorRules::textCheckedBeforeWriting()
     TestDatabase folder;
     QVERIFY(folder.isValid());
     FakeStoreUi ui;
-    store::TD td(&ui);
-    QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+    store::DataStore td(&ui);
+    QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
     DoctorRepository repository(&td);
     QString error;
     const std::optional<Doctor> existing = repository.insert(gabriela(), &error);
@@ -513,11 +513,11 @@ void TstDoctorRules::passwordIsStoredByteExact()
     TestDatabase folder;
     QVERIFY(folder.isValid());
     FakeStoreUi ui;
-    store::TD td(&ui);
-    QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+    store::DataStore td(&ui);
+    QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
     DoctorRepository repository(&td);
     QString error;
-    const std::optional<Doctor> doctor = repository.insert(gabriela(), &error);
+    std::optional<Doctor> doctor = repository.insert(gabriela(), &error);
     QVERIFY2(doctor, qPrintable(error));
 
     QVERIFY2(repository.setPassword(*doctor, scrambled, &error), qPrintable(error));

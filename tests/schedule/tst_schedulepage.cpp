@@ -9,11 +9,11 @@
 #include "schedule/windows/patientpicker.h"
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
-#include "schedule/windows/tkalendarzform.h"
+#include "schedule/windows/weekpickerwindow.h"
 #include "schedule/windows/weekgridmodel.h"
 #include "schedule/windows/weekgridview.h"
 #include "schedule/windows/windowscolor.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -66,12 +66,12 @@ QStringList rowsOf(const QSqlDatabase &db)
 struct Book
 {
     FakeStoreUi ui;
-    store::TD td{&ui};
+    store::DataStore td{&ui};
     std::unique_ptr<SchedulePage> page;
 
     bool open()
     {
-        if (td.Open() != store::TD::OpenResult::Opened)
+        if (td.Open() != store::DataStore::OpenResult::Opened)
             return false;
         page = std::make_unique<SchedulePage>(&td);
         page->resize(1100, 1400);
@@ -507,7 +507,7 @@ void TstSchedulePage::weekPickerShowsTheChosenWeek()
     Book &a = practice.a;
     bool seen = false;
     QTimer::singleShot(0, [&seen] {
-        auto *picker = qobject_cast<TKalendarzForm *>(QApplication::activeModalWidget());
+        auto *picker = qobject_cast<WeekPickerWindow *>(QApplication::activeModalWidget());
         if (!picker)
             return;
         seen = picker->windowTitle() == QStringLiteral("Wybór tygodnia")

@@ -3,7 +3,7 @@
 #include "testfolder.h"
 
 #include "schedule/scheduleprintout.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QtTest>
 
@@ -86,8 +86,8 @@ void TstSchedulePrintout::workTableHoldsTheDoctorsPatients()
 {
     TestDatabase folder;
     FakeStoreUi ui;
-    store::TD td(&ui);
-    QCOMPARE(td.Open(), store::TD::OpenResult::Opened);
+    store::DataStore td(&ui);
+    QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
     const QSqlDatabase db = td.database();
     exec(db, QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (1, 'ŻAK', 'ŁUCJA', 'F')"));
     exec(db, QStringLiteral("insert into PACJENCI (ID, NAZWISKO, UBEZPIECZONY) values (2, 'NOWAK', 'F')"));

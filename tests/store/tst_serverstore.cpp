@@ -4,7 +4,7 @@
 
 #include "core/inifile.h"
 #include "store/databasecreator.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QProcess>
 #include <QSet>
@@ -13,7 +13,7 @@
 
 using namespace vortan;
 using namespace vortan::test;
-using store::TD;
+using store::DataStore;
 
 // Several workstations on one database through the Firebird server on loopback.
 class TstServerStore : public QObject
@@ -57,8 +57,8 @@ void TstServerStore::serverValueFormsOpenTheSameDatabase()
     QVERIFY(ini.setValue(QStringLiteral("SQL"), QStringLiteral("Database"), value));
 
     FakeStoreUi ui;
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(QLatin1Char('\n'))));
     QVERIFY(td.location().isServer());
     QVERIFY(td.databaseString().endsWith(server.path() + QStringLiteral("/vortan.fdb")));
@@ -93,8 +93,8 @@ void TstServerStore::twoWorkstationsInsertingAtOnceLoseNothing()
     TestFolder reader;
     QVERIFY(IniFile::inFolder(reader.path(), QStringLiteral("VORTAN.INI"))
                 .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), server.iniValue()));
-    TD td(&ui);
-    QCOMPARE(td.Open(), TD::OpenResult::Opened);
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     QSqlQuery rows(td.database());
     QVERIFY(rows.exec(QStringLiteral("select ID, STAWKAVAT from VAT")));
     QSet<int> ids;

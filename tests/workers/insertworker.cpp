@@ -3,7 +3,7 @@
 // a tag for the rows. Prints "inserted N failed M" and exits 0 when nothing failed.
 #include "core/inifile.h"
 #include "core/programfolder.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -29,22 +29,20 @@ int main(int argc, char *argv[])
     vortan::IniFile::inFolder(vortan::ProgramFolder::path(), QStringLiteral("VORTAN.INI"))
         .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), args.at(1));
     ConsoleUi ui;
-    vortan::store::TD td(&ui);
-    if (td.Open() != vortan::store::TD::OpenResult::Opened)
+    vortan::store::DataStore td(&ui);
+    if (td.Open() != vortan::store::DataStore::OpenResult::Opened)
         return 3;
     const int count = args.at(2).toInt();
     int inserted = 0, failed = 0;
     for (int i = 0; i < count; ++i) {
-        QString error;
-        const int id = td.InsertWithNextId(QStringLiteral("VAT"), QStringLiteral("ID"),
-                                           {{QStringLiteral("STAWKAVAT"), args.at(3)},
-                                            {QStringLiteral("OPIS"), QString::number(i)}},
-                                           &error);
-        if (id > 0)
+        const vortan::store::WriteResult written =
+            td.insert(QStringLiteral("VAT"), {{QStringLiteral("STAWKAVAT"), args.at(3)},
+                                              {QStringLiteral("OPIS"), QString::number(i)}});
+        if (written.ok())
             ++inserted;
         else {
             ++failed;
-            QTextStream(stderr) << error << "\n";
+            QTextStream(stderr) << written.message << "\n";
         }
     }
     QTextStream(stdout) << "inserted " << inserted << " failed " << failed << "\n";

@@ -1,6 +1,6 @@
 #include "demoseeder.h"
 
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QDateTime>
 #include <QList>
@@ -474,7 +474,7 @@ private:
             const QString number = pesels.draw(random, birth, person.male);
 
             if (!insert.exec({id, id, name, u"lek. dent."_s, person.firstName, licence, number,
-                              QString::number(years), level, store::TD::WriteTag, m_now}))
+                              QString::number(years), level, store::DataStore::WriteTag, m_now}))
                 return fail(insert.error());
             m_doctors.append(id);
         }

@@ -1,7 +1,7 @@
 #include "patientspage.h"
 
-#include "tkeybform.h"
-#include "tsearchform.h"
+#include "onscreenkeyboard.h"
+#include "patientsearchwindow.h"
 
 #include "config/settingssnapshot.h"
 #include "core/dates.h"
@@ -10,7 +10,7 @@
 #include "imaging/picturefile.h"
 #include "patients/currentpatient.h"
 #include "patients/patientregister.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,7 +66,7 @@ QString textOf(const QVariant &value)
 
 } // namespace
 
-PatientsPage::PatientsPage(store::TD *store, QTimer *searchTimer, QTimer *filterTimer, QWidget *parent)
+PatientsPage::PatientsPage(store::DataStore *store, QTimer *searchTimer, QTimer *filterTimer, QWidget *parent)
     : QWidget(parent), m_store(store), m_searchTimer(searchTimer), m_filterTimer(filterTimer)
 {
     setObjectName(QStringLiteral("PatientsPage"));
@@ -164,7 +164,7 @@ QWidget *PatientsPage::buildFilterRow()
         keys->setAccessibleName(QStringLiteral("Klawiatura: ") + label);
         connect(keys, &QToolButton::clicked, this, [this, edit] {
             if (!m_keyboard)
-                m_keyboard = new TKeybForm(this);
+                m_keyboard = new OnScreenKeyboard(this);
             m_keyboard->openFor(edit, QCursor::pos());
         });
         layout->addWidget(edit, 1);
@@ -477,8 +477,8 @@ void PatientsPage::WyszukajClick()
         return;
     }
     if (!m_searchForm) {
-        m_searchForm = new TSearchForm(this);
-        connect(m_searchForm, &TSearchForm::searchRequested, this, &PatientsPage::applySearch);
+        m_searchForm = new PatientSearchWindow(this);
+        connect(m_searchForm, &PatientSearchWindow::searchRequested, this, &PatientsPage::applySearch);
     }
     m_searchForm->show();
     m_searchForm->raise();

@@ -16,13 +16,13 @@ class QTimer;
 
 namespace vortan::store {
 class Dataset;
-class TD;
+class DataStore;
 }
 
 namespace vortan::patients {
 
-class TKeybForm;
-class TSearchForm;
+class OnScreenKeyboard;
+class PatientSearchWindow;
 
 // The PACJENCI page: the register's list narrowed by the beginnings of the surname and first name,
 // sorted by a click on a column title, the preview of the selected patient behind a cover while
@@ -31,7 +31,7 @@ class PatientsPage : public QWidget
 {
     Q_OBJECT
 public:
-    PatientsPage(store::TD *store, QTimer *searchTimer, QTimer *filterTimer, QWidget *parent = nullptr);
+    PatientsPage(store::DataStore *store, QTimer *searchTimer, QTimer *filterTimer, QWidget *parent = nullptr);
 
     QList<QAction *> toolBarActions() const { return m_actions; }
     QAction *action(const QString &caption) const; // by caption without blanks around it
@@ -88,7 +88,7 @@ private:
     void cancelSearch();
     void setPatientButtons(bool enabled);
 
-    store::TD *m_store;
+    store::DataStore *m_store;
     QTimer *m_searchTimer;
     QTimer *m_filterTimer;
     SortState m_sort;
@@ -107,8 +107,8 @@ private:
     QLabel *m_photo = nullptr;
     QLabel *m_noStatement = nullptr;
     QList<QAction *> m_actions;
-    QPointer<TKeybForm> m_keyboard;
-    QPointer<TSearchForm> m_searchForm;
+    QPointer<OnScreenKeyboard> m_keyboard;
+    QPointer<PatientSearchWindow> m_searchForm;
 };
 
 } // namespace vortan::patients

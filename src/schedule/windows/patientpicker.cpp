@@ -1,7 +1,7 @@
 #include "patientpicker.h"
 
-#include "patients/windows/tpacjentform.h"
-#include "store/td.h"
+#include "patients/windows/quickaddwindow.h"
+#include "store/datastore.h"
 
 #include <QIdentityProxyModel>
 #include <QListView>
@@ -41,7 +41,7 @@ public:
 
 } // namespace
 
-PatientPicker::PatientPicker(store::TD *store, QWidget *parent)
+PatientPicker::PatientPicker(store::DataStore *store, QWidget *parent)
     : QComboBox(parent), m_store(store), m_list(store->dataset(QStringLiteral("Pacjenci2Q")))
 {
     setObjectName(QStringLiteral("PacjentCombo"));
@@ -136,9 +136,9 @@ void PatientPicker::mousePressEvent(QMouseEvent *event)
 
 void PatientPicker::openQuickAdd()
 {
-    patients::TPacjentForm form(m_store, window());
+    patients::QuickAddWindow form(m_store, window());
     int added = 0;
-    connect(&form, &patients::TPacjentForm::patientAdded, &form, [&added](int id) { added = id; });
+    connect(&form, &patients::QuickAddWindow::patientAdded, &form, [&added](int id) { added = id; });
     if (m_patient)
         form.selectPatient(m_patient);
     form.exec();

@@ -4,7 +4,7 @@
 
 namespace vortan::store {
 class Dataset;
-class TD;
+class DataStore;
 } // namespace vortan::store
 
 namespace vortan::schedule {
@@ -16,7 +16,7 @@ class PatientPicker : public QComboBox
 {
     Q_OBJECT
 public:
-    explicit PatientPicker(store::TD *store, QWidget *parent = nullptr);
+    explicit PatientPicker(store::DataStore *store, QWidget *parent = nullptr);
 
     int patientId() const { return m_patient; }
     // Shows the patient; 0 or a patient not in the list leaves the picker empty.
@@ -34,7 +34,7 @@ private:
     int rowOf(int id);
     void openQuickAdd();
 
-    store::TD *m_store;
+    store::DataStore *m_store;
     store::Dataset *m_list;
     int m_patient = 0;
 };

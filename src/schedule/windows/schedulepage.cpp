@@ -1,19 +1,19 @@
 #include "schedulepage.h"
 
 #include "patientpicker.h"
-#include "tkalendarzform.h"
-#include "tlegendaform.h"
+#include "weekpickerwindow.h"
+#include "doctorlegendwindow.h"
 #include "weekgridmodel.h"
 #include "weekgridview.h"
 #include "windowscolor.h"
 
 #include "config/settingssnapshot.h"
 #include "core/widgets/messages.h"
-#include "core/widgets/tworkform.h"
+#include "core/widgets/waitwindow.h"
 #include "schedule/colortable.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/occupancy.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -43,7 +43,7 @@ int currentDoctor()
 
 } // namespace
 
-SchedulePage::SchedulePage(store::TD *store, QWidget *parent)
+SchedulePage::SchedulePage(store::DataStore *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_appointments(store), m_model(new WeekGridModel(&m_week, this)),
       m_grid(new WeekGridView(this)), m_picker(new PatientPicker(store, this))
 {
@@ -160,10 +160,10 @@ void SchedulePage::populateToolBar(QToolBar *bar)
     bar->addWidget(m_multiNote);
 }
 
-void SchedulePage::setLegendForm(TLegendaForm *legend)
+void SchedulePage::setLegendForm(DoctorLegendWindow *legend)
 {
     m_legend = legend;
-    connect(legend, &TLegendaForm::closed, this, [this] {
+    connect(legend, &DoctorLegendWindow::closed, this, [this] {
         if (m_occupancy->isChecked()) {
             m_occupancy->setChecked(false);
             showOccupancy(false);
@@ -476,7 +476,7 @@ bool SchedulePage::save()
     const Busy busy(this);
     // The refresh this save sends reaches this page too: the week is read back here instead.
     const QScopedValueRollback<bool> saving(m_saving, true);
-    TWorkForm wait(window());
+    WaitWindow wait(window());
     wait.setLines(QStringLiteral("Zapisywanie terminarza"), QString());
     wait.showCentred();
     QString error;
@@ -528,7 +528,7 @@ void SchedulePage::ZapiszClick()
 void SchedulePage::WeekButtonClick()
 {
     const Busy busy(this);
-    TKalendarzForm picker(window());
+    WeekPickerWindow picker(window());
     const std::optional<QDate> day = picker.choose(isDrawn() ? m_week.week().monday() : QDate::currentDate());
     if (day)
         pickWeek(*day);

@@ -14,14 +14,14 @@ class QLineEdit;
 class QToolBar;
 
 namespace vortan::store {
-class TD;
+class DataStore;
 }
 
 namespace vortan::schedule {
 
 class PatientPicker;
-class TKalendarzForm;
-class TLegendaForm;
+class WeekPickerWindow;
+class DoctorLegendWindow;
 class WeekGridModel;
 class WeekGridView;
 
@@ -34,11 +34,11 @@ class SchedulePage : public QWidget
 public:
     enum Mode { Select, Book, Notes, Move, Delete };
 
-    explicit SchedulePage(store::TD *store, QWidget *parent = nullptr);
+    explicit SchedulePage(store::DataStore *store, QWidget *parent = nullptr);
 
     // The page's tool bar: " Zapisz", the modes, the patient, the multi-note text, "Zajętość".
     void populateToolBar(QToolBar *bar);
-    void setLegendForm(TLegendaForm *legend);
+    void setLegendForm(DoctorLegendWindow *legend);
 
     // Entering the page: select mode, no occupancy view, the register's patient to book, the
     // week read again and the present slot selected.
@@ -125,12 +125,12 @@ private:
     QPoint currentCell() const;
     bool ask(AppointmentWeek::Outcome outcome);
 
-    store::TD *m_store;
+    store::DataStore *m_store;
     AppointmentStore m_appointments;
     AppointmentWeek m_week;
     WeekGridModel *m_model;
     WeekGridView *m_grid;
-    TLegendaForm *m_legend = nullptr;
+    DoctorLegendWindow *m_legend = nullptr;
     QAction *m_save;
     QActionGroup *m_modeGroup;
     QVector<QAction *> m_modes;

@@ -2,7 +2,7 @@
 
 #include "core/widgets/messages.h"
 #include "schedule/currentdoctor.h"
-#include "store/td.h"
+#include "store/datastore.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -49,7 +49,7 @@ QVariant DayListModel::headerData(int section, Qt::Orientation orientation, int 
     return section >= 0 && section < 3 ? QVariant(QString::fromUtf8(titles[section])) : QVariant();
 }
 
-StartPage::StartPage(store::TD *store, QWidget *parent)
+StartPage::StartPage(store::DataStore *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_appointments(store), m_model(new DayListModel(this)), m_list(new QTableView(this))
 {
     setObjectName(QStringLiteral("StartPage"));

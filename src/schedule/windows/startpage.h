@@ -10,6 +10,10 @@
 class QMenu;
 class QTableView;
 
+namespace vortan::store {
+class DataStore;
+}
+
 namespace vortan::schedule {
 
 // The day list as a table: "Czas", "Pacjent", "Notatka", one row per slot.
@@ -37,7 +41,7 @@ class StartPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit StartPage(store::TD *store, QWidget *parent = nullptr);
+    explicit StartPage(store::DataStore *store, QWidget *parent = nullptr);
 
     // The rows of the day's slots (at start-up and after the hours or the slot length changed).
     void buildRows(const config::DaySettings &day);
@@ -62,7 +66,7 @@ public slots:
 private:
     void openRow(int row);
 
-    store::TD *m_store;
+    store::DataStore *m_store;
     AppointmentStore m_appointments;
     config::DaySettings m_day;
     QList<QTime> m_times;

@@ -1,0 +1,732 @@
+#include "mainwindow.h"
+
+#include "menurules.h"
+#include "refresher.h"
+#include "connecteduserswindow.h"
+#include "workstations.h"
+
+#include "core/applog.h"
+#include "config/cfgstore.h"
+#include "config/settingssnapshot.h"
+#include "core/programfolder.h"
+#include "core/workstationsettings.h"
+#include "core/widgets/messages.h"
+#include "chart/windows/patientcardwindow.h"
+#include "patients/windows/patientspage.h"
+#include "core/widgets/busycursor.h"
+#include "reports/schedulereport.h"
+#include "reports/windows/printpreviewwindow.h"
+#include "schedule/currentdoctor.h"
+#include "schedule/scheduleprintout.h"
+#include "schedule/doctorrepository.h"
+#include "patients/currentpatient.h"
+#include "schedule/windows/schedulepage.h"
+#include "schedule/windows/startpage.h"
+#include "schedule/windows/doctorlegendwindow.h"
+#include "schedule/windows/doctorswindow.h"
+#include "store/datastore.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSqlRecord>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace vortan::app {
+
+const QString MainWindow::Caption = QStringLiteral("Obsługa gabinetu stomatologicznego - VORTAN DEMO");
+
+namespace {
+
+struct PageDef
+{
+    const char *pageName;  // the page's caption
+    const char *buttonName;
+    const char *buttonCaption;
+};
+
+// Page order and bar buttons; captions as the practice has always seen them.
+constexpr PageDef PageDefs[MainWindow::PageCount] = {
+    {"START", "StartS", "Start"},
+    {"PACJENCI", "PacjenciS", "Pacjenci"},
+    {"WIZYTY", "WizytyS", "Wizyty"},
+    {"FAKTURY", "FakturyS", "Faktury"},
+    {"TERMINARZ", "TerminarzS", " Terminarz"},
+    {"OSWIADCZENIA", "OswiadczeniaS", "Druki"},
+    {"ZAŁĄCZNIKI", "AttachmentsS", "Załączniki"},
+};
+
+QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    FormCreate();
+}
+
+void MainWindow::FormCreate()
+{
+    AppLog::write(QStringLiteral("create"));
+    m_values.imagingMode = QStringLiteral("0");
+    setMinimumSize(796, 578);
+    createTimers();
+    createPages();
+    createMenus();
+    createPrintMenus();
+    createStatusBar();
+    setEnabled(false); // enabled once shown and again when the workstation has registered
+    AppLog::write(QStringLiteral("after create"));
+}
+
+QTimer *MainWindow::addTimer(const char *name, int interval)
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(text(name));
+    timer->setInterval(interval);
+    timer->setSingleShot(true); // every handler stops its own timer before it acts
+    return timer;
+}
+
+void MainWindow::createTimers()
+{
+    connect(addTimer("Timer", 200), &QTimer::timeout, this, &MainWindow::TimerTimer);
+    connect(addTimer("ResizeTimer", 200), &QTimer::timeout, this, &MainWindow::ResizeTimerTimer);
+    connect(addTimer("RegTimer", 700), &QTimer::timeout, this, &MainWindow::RegTimerTimer);
+    connect(addTimer("LekarzTimer", 200), &QTimer::timeout, this, &MainWindow::LekarzTimerTimer);
+    connect(addTimer("DoActionTimer", 500), &QTimer::timeout, this, &MainWindow::DoActionTimerTimer);
+    // Started by the pages and bridges that own them.
+    for (const char *name : {"SearchTimer", "FilterTimer", "RefTimer", "RefLocalTimer", "TerminTimer",
+                             "TifInfo", "GendexInfo", "KodakInfo", "RSVtimer", "DrSuniTimer"})
+        addTimer(name, 500);
+    addTimer("ExitTimer", 300); // never started
+    connect(timer(QStringLiteral("TerminTimer")), &QTimer::timeout, this, &MainWindow::TerminTimerTimer);
+    timer(QStringLiteral("Timer"))->start();
+}
+
+QTimer *MainWindow::timer(const QString &name) const
+{
+    return findChild<QTimer *>(name, Qt::FindDirectChildrenOnly);
+}
+
+void MainWindow::createPages()
+{
+    auto *central = new QWidget(this);
+    auto *outer = new QHBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *bar = new QWidget(central);
+    bar->setObjectName(QStringLiteral("LeftBar"));
+    auto *barLayout = new QVBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    m_barGroup = new QButtonGroup(this);
+    m_barGroup->setExclusive(true);
+
+    auto *right = new QWidget(central);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    auto *topBar = new QStackedWidget(right);
+    topBar->setObjectName(QStringLiteral("TopBar"));
+    topBar->setFixedHeight(40);
+    m_pages = new QStackedWidget(right);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    rightLayout->addWidget(topBar);
+    rightLayout->addWidget(m_pages, 1);
+
+    using Handler = void (MainWindow::*)();
+    const Handler handlers[PageCount] = {&MainWindow::StartSClick,        &MainWindow::PacjenciSClick,
+                                         &MainWindow::WizytySClick,       &MainWindow::FakturySClick,
+                                         &MainWindow::TerminarzSClick,    &MainWindow::OswiadczeniaSClick,
+                                         &MainWindow::AttachmentsSClick};
+    for (int page = 0; page < PageCount; ++page) {
+        const PageDef &def = PageDefs[page];
+        auto *button = new QToolButton(bar);
+        button->setObjectName(text(def.buttonName));
+        button->setText(text(def.buttonCaption));
+        button->setAccessibleName(text(def.buttonCaption).trimmed());
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setMinimumSize(84, 48);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_barGroup->addButton(button, page);
+        barLayout->addWidget(button);
+        m_barButtons << button;
+        // A pressed button does nothing; the group would not emit for it anyway.
+        connect(button, &QToolButton::clicked, this, handlers[page]);
+
+        auto *toolBar = new QToolBar(text(def.pageName), topBar);
+        toolBar->setObjectName(text(def.pageName) + QStringLiteral("Bar"));
+        toolBar->setAccessibleName(text(def.pageName));
+        topBar->addWidget(toolBar);
+        m_toolBars << toolBar;
+
+        auto *pageWidget = new QWidget(m_pages);
+        pageWidget->setObjectName(text(def.pageName));
+        pageWidget->setAccessibleName(text(def.pageName));
+        m_pages->addWidget(pageWidget);
+    }
+    barLayout->addStretch(1);
+    outer->addWidget(bar);
+    outer->addWidget(right, 1);
+    setCentralWidget(central);
+    m_pages->setVisible(false); // the page area appears with the show steps
+    m_barButtons[Start]->setChecked(true);
+    connect(m_pages, &QStackedWidget::currentChanged, topBar, &QStackedWidget::setCurrentIndex);
+}
+
+void MainWindow::createMenus()
+{
+    m_programMenu = menuBar()->addMenu(QStringLiteral("Program"));
+    m_programMenu->setObjectName(QStringLiteral("ProgramMenu"));
+    m_programMenu->addAction(QStringLiteral("Konfiguracja"))->setObjectName(QStringLiteral("KonfiguracjaItem"));
+    for (const char *caption : {"Import z Trophy", "Import z KODAK", "Import z VixWin (Gendex)"}) {
+        QAction *item = m_programMenu->addAction(text(caption));
+        item->setVisible(false);
+        m_importItems << item;
+    }
+    m_programMenu->addAction(QStringLiteral("Kopia zapasowa"));
+    QAction *tidyVx = m_programMenu->addAction(QStringLiteral("Uporządkuj Vx"));
+    tidyVx->setObjectName(QStringLiteral("UporzadkujVxItem"));
+    m_serviceItems << tidyVx;
+    connect(m_programMenu->addAction(QStringLiteral("Podłączeni Użytkownicy")), &QAction::triggered, this,
+            &MainWindow::PodlaczeniUzytkownicyClick);
+    m_programMenu->addSeparator();
+    connect(m_programMenu->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this,
+            &MainWindow::ZamknijClick);
+
+    QMenu *reports = menuBar()->addMenu(QStringLiteral("Raporty"));
+    reports->setObjectName(QStringLiteral("RaportyMenu"));
+
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
+    m_helpMenu->setObjectName(QStringLiteral("PomocMenu"));
+    QAction *contents = m_helpMenu->addAction(QStringLiteral("Spis treści"));
+    connect(contents, &QAction::triggered, this, &MainWindow::SpisTresciClick);
+    connect(m_helpMenu->addAction(QStringLiteral("Kontakt")), &QAction::triggered, this, [this] {
+        Messages::information(QStringLiteral("Dane teleadresowe\n\nVORTAN DEMO"), this);
+    });
+    connect(m_helpMenu->addAction(QStringLiteral("o programie")), &QAction::triggered, this, [this] {
+        Messages::information(QStringLiteral("Informacje o programie\n\nVORTAN DEMO\n"
+                                             "Obsługa gabinetu stomatologicznego"),
+                              this);
+    });
+    for (const char *caption : {"Usuń wielokrotne wpisy Pacjentów", "Brakujące wizyty"}) {
+        QAction *item = m_helpMenu->addAction(text(caption));
+        m_serviceItems << item;
+    }
+
+    QAction *end = menuBar()->addAction(QStringLiteral("Koniec"));
+    end->setObjectName(QStringLiteral("KoniecItem"));
+    connect(end, &QAction::triggered, this, &MainWindow::ZamknijClick);
+
+    for (QMenu *menu : {m_programMenu, m_helpMenu})
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            setServiceItemsVisible(serviceItemsVisible(QGuiApplication::mouseButtons(),
+                                                       QGuiApplication::keyboardModifiers()));
+        });
+    setServiceItemsVisible(false);
+}
+
+void MainWindow::createPrintMenus()
+{
+    // The same three commands on the start page ("Drukuj Terminarz") and in the appointment book
+    // (its "Zestawienie" sub-menu).
+    const std::pair<Page, const char *> places[] = {{Start, "Drukuj Terminarz"}, {Terminarz, "Zestawienie"}};
+    for (const auto &[page, caption] : places) {
+        auto *menu = new QMenu(text(caption), this);
+        const std::pair<const char *, int> commands[] = {
+            {"Na bieżący tydzień", 1}, {"Na bieżący i następny tydzień", 2}, {"Na cztery najbliższe tygodnie", 4}};
+        for (const auto &[command, weeks] : commands)
+            connect(menu->addAction(text(command)), &QAction::triggered, this, [this, weeks = weeks] {
+                DrukujTerminarzClick(weeks);
+            });
+        auto *button = new QToolButton(m_toolBars[page]);
+        button->setText(text(caption));
+        button->setAccessibleName(text(caption));
+        if (page == Start)
+            button->setToolTip(QStringLiteral("Drukuj Terminarz w podanych okresach"));
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        m_toolBars[page]->addWidget(button);
+    }
+}
+
+void MainWindow::DrukujTerminarzClick(int weeks)
+{
+    const schedule::CurrentDoctor &doctor = schedule::CurrentDoctor::instance();
+    if (!m_store || !doctor.isSet()) {
+        Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
+        return;
+    }
+    QList<schedule::SchedulePrintout::Row> rows;
+    QString error;
+    {
+        BusyCursor busy;
+        if (!schedule::SchedulePrintout::fill(m_store->database(), QDate::currentDate(), weeks, doctor.lid(),
+                                              config::SettingsSnapshot::current().day, &rows, &error)) {
+            Messages::error(schedule::SchedulePrintout::FillError, this);
+            return;
+        }
+    }
+    const QVariantMap cfg = config::CfgStore(m_store).read().value_or(QVariantMap());
+    const reports::Practice practice{cfg.value(QStringLiteral("OWNER")).toString(), cfg.value(QStringLiteral("OWNERL2")).toString(),
+                                     cfg.value(QStringLiteral("OWNERL3")).toString(), cfg.value(QStringLiteral("PROGINFO")).toString()};
+    const auto name = schedule::DoctorRepository(m_store).byLid(doctor.lid());
+    const reports::RenderedReport report = reports::scheduleReport(rows, name ? name->name : QString(), practice, QDate::currentDate());
+    schedule::SchedulePrintout::clear(m_store->database(), rows); // laid out: the work rows are done
+    reports::PrintPreviewWindow::preview(report);
+}
+
+void MainWindow::setServiceItemsVisible(bool visible)
+{
+    const QString mode = m_values.imagingMode;
+    for (QAction *item : m_serviceItems) {
+        bool show = visible;
+        if (item->objectName() == QLatin1String("UporzadkujVxItem"))
+            show = show && (mode == QLatin1String("2") || mode == QLatin1String("5"));
+        item->setVisible(show);
+    }
+}
+
+void MainWindow::createStatusBar()
+{
+    m_doctorPanel = new QToolButton(this);
+    m_doctorPanel->setObjectName(QStringLiteral("DoctorPanel"));
+    m_doctorPanel->setAutoRaise(true);
+    m_doctorPanel->setToolTip(QStringLiteral("Kliknij aby zmienić aktualnego Lekarza"));
+    connect(m_doctorPanel, &QToolButton::clicked, this, &MainWindow::DoctorPanelClick);
+    connect(&schedule::CurrentDoctor::instance(), &schedule::CurrentDoctor::changed, this, &MainWindow::updateDoctorPanel);
+    m_refreshPanel = new QLabel(this);
+    m_refreshPanel->setObjectName(QStringLiteral("RefreshPanel"));
+    m_databasePanel = new QLabel(this);
+    m_databasePanel->setObjectName(QStringLiteral("DatabasePanel"));
+    m_clockPanel = new QLabel(this);
+    m_clockPanel->setObjectName(QStringLiteral("ClockPanel"));
+    statusBar()->addWidget(m_doctorPanel, 1);
+    statusBar()->addWidget(m_databasePanel, 1);
+    statusBar()->addWidget(m_refreshPanel); // the third panel: refresh marks and messages
+    statusBar()->addPermanentWidget(m_clockPanel);
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, [this] {
+        m_clockPanel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    });
+}
+
+void MainWindow::setWorkstationNetwork(Workstations *workstations, Refresher *refresher)
+{
+    m_workstations = workstations;
+    m_refresher = refresher;
+    connect(refresher, &Refresher::statusText, m_refreshPanel, &QLabel::setText);
+    connect(refresher, &Refresher::remoteRefreshRunning, this, [this](bool running) {
+        setWindowTitle(running ? Caption + QStringLiteral(" *") : Caption);
+    });
+}
+
+QString MainWindow::refreshPanelText() const
+{
+    return m_refreshPanel->text();
+}
+
+void MainWindow::PodlaczeniUzytkownicyClick()
+{
+    if (m_systemForm) {
+        m_systemForm->show();
+        m_systemForm->raise();
+    }
+}
+
+void MainWindow::setStore(store::DataStore *store)
+{
+    m_store = store;
+    m_databasePanel->setText(store ? store->databaseString() : QString());
+}
+
+int MainWindow::currentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+void MainWindow::switchToPage(Page page)
+{
+    // A button that is already pressed does nothing.
+    if (m_pages->currentIndex() == page && m_barButtons[page]->isChecked() && m_showStepsDone) {
+        m_barButtons[page]->setChecked(true);
+        return;
+    }
+    // The appointment book's unsaved changes are written when it is left; when that fails the
+    // book stays in front, showing what is still to be saved.
+    if (m_pages->currentIndex() == Terminarz && page != Terminarz && m_schedulePage && m_showStepsDone
+        && !m_schedulePage->leave()) {
+        m_barButtons[Terminarz]->setChecked(true);
+        return;
+    }
+    m_pages->setCurrentIndex(page);
+    m_barButtons[page]->setChecked(true);
+    switch (page) {
+    case Start:
+        if (m_startPage)
+            m_startPage->setFocus();
+        break;
+    case Pacjenci:
+        if (m_patientsPage)
+            m_patientsPage->activate();
+        else
+            timer(QStringLiteral("SearchTimer"))->start();
+        break;
+    case Terminarz:
+        timer(QStringLiteral("ResizeTimer"))->start();
+        if (m_schedulePage && m_showStepsDone)
+            m_schedulePage->activate(patients::CurrentPatient::instance().id());
+        break;
+    case Oswiadczenia:
+    case Zalaczniki:
+        timer(QStringLiteral("ResizeTimer"))->start();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_showStepsDone)
+        QMetaObject::invokeMethod(this, &MainWindow::FormShow, Qt::QueuedConnection);
+}
+
+void MainWindow::readWorkstationSettings()
+{
+    const QStringList pkwiu = WorkstationSettings::pkwiuLines();
+    m_values.pkwiu1 = pkwiu.at(0);
+    m_values.pkwiu2 = pkwiu.at(1);
+    if (WorkstationSettings::fileExists(Setting::ImagingMode)) {
+        m_values.imagingMode = WorkstationSettings::text(Setting::ImagingMode);
+        m_values.attachmentsFolder = WorkstationSettings::text(Setting::AttachmentsPath);
+        m_values.mediadent = WorkstationSettings::text(Setting::Mediadent) == QLatin1String("1");
+    }
+    if (WorkstationSettings::fileExists(Setting::VixWinDbMode)) {
+        m_values.vixWinDbMode = WorkstationSettings::integer(Setting::VixWinDbMode);
+        m_values.vixWinDataFolder = WorkstationSettings::text(Setting::VixWinData);
+    }
+}
+
+void MainWindow::takeConfigurationFlags()
+{
+    store::Dataset *cfg = m_store ? m_store->dataset(QStringLiteral("Cfg")) : nullptr;
+    m_cfgOpen = cfg && cfg->isOpen();
+    config::SettingsSnapshot::setCurrent(m_cfgOpen ? config::CfgStore(m_store).snapshot()
+                                                   : config::SettingsSnapshot::whenCfgUnavailable());
+}
+
+void MainWindow::takeFirstDoctor()
+{
+    // The doctor on whom the table opens: its first row.
+    store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
+    if (doctors && doctors->isOpen() && doctors->model()->rowCount() > 0) {
+        const QSqlRecord first = doctors->model()->record(0);
+        schedule::CurrentDoctor::instance().set(first.value(QStringLiteral("LID")).toInt(),
+                                                first.value(QStringLiteral("POZIOM")).toInt());
+    } else {
+        schedule::CurrentDoctor::instance().clear();
+    }
+    updateDoctorPanel();
+}
+
+void MainWindow::updateDoctorPanel()
+{
+    QString name;
+    const int lid = schedule::CurrentDoctor::instance().lid();
+    if (m_store && m_store->isOpen() && lid != 0)
+        if (const auto doctor = schedule::DoctorRepository(m_store).byLid(lid))
+            name = doctor->name;
+    m_doctorPanel->setText(name);
+    m_doctorPanel->setAccessibleName(name.isEmpty() ? QStringLiteral("Lekarz") : name);
+}
+
+bool MainWindow::applyCommandLine()
+{
+    if (m_commandLine.schedulePage)
+        switchToPage(Terminarz);
+    if (!m_commandLine.doctor)
+        return false;
+    const QString number = *m_commandLine.doctor;
+    bool ok = false;
+    const int lid = number.trimmed().toInt(&ok);
+    if (!ok) {
+        Messages::error(QStringLiteral("Niepoprawnie podany parametr \"Numer Lekarza\"\r\n"
+                                       "Zostanie ustawiony pierwszy z listy Lekarz."),
+                        this);
+        return true;
+    }
+    if (const auto doctor = m_store ? schedule::DoctorRepository(m_store).byLid(lid) : std::nullopt) {
+        schedule::CurrentDoctor::instance().set(doctor->lid, doctor->level);
+        return true;
+    }
+    // The first doctor stays current.
+    Messages::error(QStringLiteral("Nie można odnaleźć IDentyfikatora Lekarza=") + number, this);
+    return true;
+}
+
+void MainWindow::setDoctorForms(schedule::DoctorsWindow *doctors, schedule::DoctorLegendWindow *legend)
+{
+    m_doctorsForm = doctors;
+    m_legendForm = legend;
+    connect(doctors, &schedule::DoctorsWindow::currentDoctorChosen, this, [this] {
+        QTimer::singleShot(500, this, [this] {
+            if (m_startPage)
+                m_startPage->loadToday();
+            // The appointment book shows the new doctor's week by itself once a doctor changes.
+            if (currentPage() != Terminarz)
+                switchToPage(Terminarz);
+        });
+    });
+}
+
+void MainWindow::placePage(Page page, QWidget *content)
+{
+    auto *layout = new QVBoxLayout(m_pages->widget(page));
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(content);
+}
+
+void MainWindow::setPatientsPage(patients::PatientsPage *page)
+{
+    m_patientsPage = page;
+    placePage(Pacjenci, page);
+    m_toolBars[Pacjenci]->addActions(page->toolBarActions());
+    connect(page, &patients::PatientsPage::captionChanged, this, &QWidget::setWindowTitle);
+    connect(page, &patients::PatientsPage::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->TRefresh(prefix);
+    });
+    connect(page, &patients::PatientsPage::openCardRequested, this, &MainWindow::openCard);
+}
+
+void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::StartPage *start)
+{
+    m_schedulePage = schedule;
+    m_startPage = start;
+    placePage(Terminarz, schedule);
+    placePage(Start, start);
+    schedule->populateToolBar(m_toolBars[Terminarz]);
+    if (m_legendForm)
+        schedule->setLegendForm(m_legendForm);
+    connect(schedule, &schedule::SchedulePage::openCardRequested, this, &MainWindow::openCard);
+    connect(schedule, &schedule::SchedulePage::patientChosen, this, [this](int id) {
+        if (m_patientsPage)
+            m_patientsPage->selectPatient(id);
+    });
+    connect(schedule, &schedule::SchedulePage::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->TRefresh(prefix);
+    });
+    connect(schedule, &schedule::SchedulePage::todaySaved, start, &schedule::StartPage::loadToday);
+    connect(schedule, &schedule::SchedulePage::occupancyClosed, this, [this] { timer(QStringLiteral("TerminTimer"))->start(); });
+    connect(start, &schedule::StartPage::openCardRequested, this, [this](int id) {
+        openCard(id);
+        switchToPage(Pacjenci);
+    });
+    connect(start, &schedule::StartPage::clockDateChanged, m_clockPanel, &QWidget::setToolTip);
+}
+
+void MainWindow::openCard(int patientId)
+{
+    if (!m_cardForm || !m_cardForm->openPatient(patientId))
+        return;
+    int saved = 0;
+    const auto savedConnection = connect(m_cardForm, &chart::PatientCardWindow::patientSaved, this, [&saved](int id) { saved = id; });
+    const auto refreshConnection = connect(m_cardForm, &chart::PatientCardWindow::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->TRefresh(prefix);
+    });
+    m_cardForm->setKeepCase(m_values.imagingMode == QLatin1String("2"));
+    m_cardForm->exec();
+    disconnect(savedConnection);
+    disconnect(refreshConnection);
+    if (m_patientsPage) {
+        const int patient = saved ? saved : patientId;
+        if (patient)
+            m_patientsPage->selectPatient(patient);
+        timer(QStringLiteral("SearchTimer"))->start();
+    }
+    switch (m_cardForm->returnTarget()) {
+    case chart::PatientCardWindow::ReturnTarget::Schedule:
+        switchToPage(Terminarz);
+        break;
+    case chart::PatientCardWindow::ReturnTarget::Visits:
+        switchToPage(Wizyty);
+        break;
+    case chart::PatientCardWindow::ReturnTarget::None:
+        break;
+    }
+}
+
+void MainWindow::DoctorPanelClick()
+{
+    if (m_doctorsForm)
+        m_doctorsForm->openGrowing();
+}
+
+void MainWindow::FormShow()
+{
+    if (m_showStepsDone)
+        return;
+    readWorkstationSettings();
+    // Imaging mode: only the import of the installed program is offered.
+    const QString mode = m_values.imagingMode;
+    m_importItems[0]->setVisible(mode == QLatin1String("1"));
+    m_importItems[1]->setVisible(mode == QLatin1String("5"));
+    m_importItems[2]->setVisible(mode == QLatin1String("2"));
+    if (m_values.mediadent) {
+        const QString links = ProgramFolder::filePath(QStringLiteral("mediadent.dat"));
+        if (!QFileInfo::exists(links)) {
+            Messages::warning(QStringLiteral("Brak pliku powiązanych pól bazy danych MediaDent !\n") + links, this);
+            m_values.mediadent = false; // until the program ends
+        }
+        // The Mediadent bridge loads its field map here.
+    }
+    if (m_patientsPage) {
+        m_patientsPage->setImagingMode(mode);
+        m_patientsPage->setAttachmentsFolder(m_values.attachmentsFolder);
+    }
+    // Tooth geometry, the appointment book's state and the reminder calendar load with their pages.
+    setWindowTitle(Caption);
+    switchToPage(Start);
+    const QString help = ProgramFolder::filePath(QStringLiteral("vortan.hlp"));
+    m_helpFile = QFileInfo::exists(help) ? help : QString();
+    takeConfigurationFlags();
+    if (m_startPage) {
+        // The day's slots, the clock's alarm and today's appointments.
+        m_startPage->buildRows(config::SettingsSnapshot::current().day);
+        m_startPage->startClock();
+    }
+    m_clockPanel->setToolTip(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    m_clock.start();
+    m_clockPanel->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    m_pages->setVisible(true);
+    setEnabled(true);
+    m_barButtons[Start]->setFocus();
+    if (const QScreen *screen = this->screen())
+        setGeometry(screen->availableGeometry()); // beside the task bar, wherever it is
+    takeFirstDoctor();
+    const bool skipRest = applyCommandLine();
+    if (m_startPage)
+        m_startPage->loadToday(); // the doctor the command line chose, or the first one
+    if (!skipRest) {
+        if (m_schedulePage) {
+            m_schedulePage->drawWeek(QDate::currentDate());
+            QTimer::singleShot(200, m_schedulePage, [page = m_schedulePage] { page->loadWeek(); });
+        }
+        timer(QStringLiteral("ResizeTimer"))->start();
+    }
+    m_showStepsDone = true;
+    if (m_commandLine.help)
+        Messages::information(QStringLiteral("Parametry przy starcie\n"
+                                             "LEKARZ:x , gdzie x - numer identyfikatora\n"
+                                             "ZAPIS - uruchomienie w trybie rejestracji (otwiera terminarz)"),
+                              this);
+    emit ready();
+}
+
+void MainWindow::TimerTimer()
+{
+    timer(QStringLiteral("Timer"))->stop();
+}
+
+void MainWindow::ResizeTimerTimer()
+{
+    timer(QStringLiteral("ResizeTimer"))->stop();
+    if (!m_schedulePage || !m_showStepsDone)
+        return;
+    // A resize only lays the week out again: unsaved bookings stay.
+    if (!m_schedulePage->isDrawn()) {
+        m_schedulePage->drawWeek(QDate::currentDate());
+        m_schedulePage->loadWeek();
+        m_schedulePage->selectPresentSlot(QTime::currentTime());
+    }
+    m_schedulePage->layoutGrid();
+}
+
+void MainWindow::TerminTimerTimer()
+{
+    timer(QStringLiteral("TerminTimer"))->stop();
+    if (m_startPage)
+        m_startPage->loadToday();
+}
+
+void MainWindow::RegTimerTimer()
+{
+    timer(QStringLiteral("RegTimer"))->stop();
+    if (m_workstations)
+        m_workstations->registerThis();
+    setEnabled(true);
+    store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
+    if (doctors && doctors->isOpen() && doctors->model()->rowCount() == 0) {
+        Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
+        timer(QStringLiteral("LekarzTimer"))->start();
+    }
+}
+
+void MainWindow::LekarzTimerTimer()
+{
+    timer(QStringLiteral("LekarzTimer"))->stop();
+    DoctorPanelClick();
+}
+
+void MainWindow::DoActionTimerTimer()
+{
+    timer(QStringLiteral("DoActionTimer"))->stop();
+}
+
+void MainWindow::SpisTresciClick()
+{
+    if (!m_helpFile.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+}
+
+bool MainWindow::FormCloseQuery()
+{
+    if (!Messages::confirm(QStringLiteral("Czy zakończyć działnie programu ?"), this))
+        return false;
+    // Bookings not yet written are written now; when that fails the program stays open unless
+    // the user lets them go.
+    if (m_schedulePage && !m_schedulePage->leave()
+        && !Messages::confirm(QStringLiteral("Zmiany w terminarzu nie zostały zapisane.\r\nCzy mimo to zakończyć program ?"), this))
+        return false;
+    // A backup on closing (Cfg.BACKUPAFTERCLOSE) is made here once the backup window exists.
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (QTimer *resize = timer(QStringLiteral("ResizeTimer")))
+        resize->start();
+}
+
+} // namespace vortan::app

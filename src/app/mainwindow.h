@@ -1,0 +1,164 @@
+#pragma once
+
+#include "commandline.h"
+#include "runtimevalues.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <QVector>
+
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+
+namespace vortan::store {
+class DataStore;
+}
+namespace vortan::patients {
+class PatientsPage;
+}
+namespace vortan::chart {
+class PatientCardWindow;
+}
+namespace vortan::schedule {
+class SchedulePage;
+class StartPage;
+class DoctorLegendWindow;
+class DoctorsWindow;
+}
+
+namespace vortan::app {
+
+class Refresher;
+class ConnectedUsersWindow;
+class Workstations;
+
+// The main window: seven pages reached through the buttons of the left-hand bar, each with its own
+// tool bar docked at the top, the menus, the status bar and the window's timers.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum Page { Start, Pacjenci, Wizyty, Faktury, Terminarz, Oswiadczenia, Zalaczniki, PageCount };
+
+    static const QString Caption;
+
+    explicit MainWindow(QWidget *parent = nullptr);
+
+    void setStore(store::DataStore *store);
+    void setCommandLine(const CommandLine &commandLine) { m_commandLine = commandLine; }
+    void setWorkstationNetwork(Workstations *workstations, Refresher *refresher);
+    void setSystemForm(ConnectedUsersWindow *form) { m_systemForm = form; }
+    void setDoctorForms(schedule::DoctorsWindow *doctors, schedule::DoctorLegendWindow *legend);
+    schedule::DoctorsWindow *doctorsForm() const { return m_doctorsForm; }
+    schedule::DoctorLegendWindow *legendForm() const { return m_legendForm; }
+    void setPatientsPage(patients::PatientsPage *page);
+    patients::PatientsPage *patientsPage() const { return m_patientsPage; }
+    // The appointment book and the start page's day list.
+    void setSchedulePages(schedule::SchedulePage *schedule, schedule::StartPage *start);
+    schedule::SchedulePage *schedulePage() const { return m_schedulePage; }
+    schedule::StartPage *startPage() const { return m_startPage; }
+    void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
+    chart::PatientCardWindow *cardForm() const { return m_cardForm; }
+    // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
+    void openCard(int patientId);
+    ConnectedUsersWindow *systemForm() const { return m_systemForm; }
+    QString refreshPanelText() const;
+
+    const RunTimeValues &values() const { return m_values; }
+    int currentPage() const;
+    QToolButton *barButton(Page page) const { return m_barButtons.value(page); }
+    QToolBar *pageToolBar(Page page) const { return m_toolBars.value(page); }
+    QMenu *programMenu() const { return m_programMenu; }
+    QMenu *helpMenu() const { return m_helpMenu; }
+    QTimer *timer(const QString &name) const;
+    bool showStepsDone() const { return m_showStepsDone; }
+
+    // Switches pages the way the bar buttons do.
+    void switchToPage(Page page);
+
+signals:
+    void ready(); // shown, enabled and every show step done
+
+public slots:
+    void FormShow();
+    void StartSClick() { switchToPage(Start); }
+    void PacjenciSClick() { switchToPage(Pacjenci); }
+    void WizytySClick() { switchToPage(Wizyty); }
+    void FakturySClick() { switchToPage(Faktury); }
+    void TerminarzSClick() { switchToPage(Terminarz); }
+    void OswiadczeniaSClick() { switchToPage(Oswiadczenia); }
+    void AttachmentsSClick() { switchToPage(Zalaczniki); }
+
+    void TimerTimer();
+    void ResizeTimerTimer();
+    void RegTimerTimer();
+    void LekarzTimerTimer();
+    void DoActionTimerTimer();
+    void TerminTimerTimer();
+    void ZamknijClick() { close(); }
+    void SpisTresciClick();
+    void PodlaczeniUzytkownicyClick();
+    // "Na bieżący tydzień", "Na bieżący i następny tydzień", "Na cztery najbliższe tygodnie".
+    void DrukujTerminarzClick(int weeks);
+    void DoctorPanelClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    bool FormCloseQuery();
+    QTimer *addTimer(const char *name, int interval);
+    void createTimers();
+    void createPages();
+    void createMenus();
+    void createStatusBar();
+    void createPrintMenus();
+    void readWorkstationSettings();
+    void takeConfigurationFlags();
+    void takeFirstDoctor();
+    bool applyCommandLine(); // true when the remaining show steps are skipped
+    void updateDoctorPanel();
+    void setServiceItemsVisible(bool visible);
+    void placePage(Page page, QWidget *content);
+
+    store::DataStore *m_store = nullptr;
+    Workstations *m_workstations = nullptr;
+    Refresher *m_refresher = nullptr;
+    ConnectedUsersWindow *m_systemForm = nullptr;
+    schedule::DoctorsWindow *m_doctorsForm = nullptr;
+    schedule::DoctorLegendWindow *m_legendForm = nullptr;
+    patients::PatientsPage *m_patientsPage = nullptr;
+    schedule::SchedulePage *m_schedulePage = nullptr;
+    schedule::StartPage *m_startPage = nullptr;
+    chart::PatientCardWindow *m_cardForm = nullptr;
+    CommandLine m_commandLine;
+    RunTimeValues m_values;
+    bool m_showStepsDone = false;
+    bool m_cfgOpen = false;
+    QString m_helpFile;
+
+    QStackedWidget *m_pages = nullptr;
+    QToolBar *m_topBar = nullptr;
+    QVector<QToolButton *> m_barButtons;
+    QVector<QToolBar *> m_toolBars;
+    QButtonGroup *m_barGroup = nullptr;
+    QMenu *m_programMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QList<QAction *> m_serviceItems;
+    QList<QAction *> m_importItems; // Trophy, KODAK, VixWin
+    QToolButton *m_doctorPanel = nullptr;
+    QLabel *m_refreshPanel = nullptr;
+    QLabel *m_databasePanel = nullptr;
+    QLabel *m_clockPanel = nullptr;
+    QTimer m_clock;
+};
+
+} // namespace vortan::app

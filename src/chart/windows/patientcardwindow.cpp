@@ -1,0 +1,350 @@
+#include "patientcardwindow.h"
+
+#include "personaldatabox.h"
+#include "referrerchooserwindow.h"
+#include "patientnoteswindow.h"
+
+#include "chart/cardstore.h"
+#include "chart/personalrules.h"
+#include "core/widgets/busycursor.h"
+#include "imaging/picturefile.h"
+#include "imaging/windows/picturewindow.h"
+#include "core/widgets/messages.h"
+#include "patients/patientregister.h"
+#include "store/datastore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace vortan::chart {
+
+namespace {
+
+const QString NewPatientCover = QStringLiteral(
+    "Dla nowego Pacjenta po wispaniu danych teleadresowych należy zamknąć Kartę Pacjenta");
+
+} // namespace
+
+PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
+    : QDialog(parent), m_store(store), m_personal(new PersonalDataBox(this))
+{
+    setObjectName(QStringLiteral("TKartaForm"));
+    setWindowTitle(QStringLiteral("Karta Pacjenta - VORTAN DEMO"));
+    setMinimumSize(800, 580);
+    resize(1024, 720);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setAccessibleName(QStringLiteral("Karta Pacjenta"));
+    connect(m_toolBar->addAction(QStringLiteral("Zapisz")), &QAction::triggered, this, &PatientCardWindow::ZapiszClick);
+    // The visit history, the card printout and the statements plug in here.
+    m_toolBar->addAction(QStringLiteral("Historia Pacjenta"));
+    m_toolBar->addAction(QStringLiteral("Drukuj"));
+    connect(m_toolBar->addAction(QStringLiteral("Wizyty")), &QAction::triggered, this, &PatientCardWindow::WizytyClick);
+    connect(m_toolBar->addAction(QStringLiteral("Terminarz")), &QAction::triggered, this, &PatientCardWindow::TerminarzClick);
+    m_toolBar->addAction(QStringLiteral("Oświadczenie"));
+    connect(m_toolBar->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this, &PatientCardWindow::ZamknijClick);
+
+    m_modif = new QCheckBox(this);
+    m_modif->setEnabled(false);
+    m_modif->setAccessibleName(QStringLiteral("Zmiany"));
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("KP"));
+    for (const char *page : {"Wywiad Ogólny", "Wywiad Szczegółowy", "Wywiad Endodontyczny", "Diagram zębów",
+                             "Wywiad Periodontologiczny"})
+        m_pages->addTab(new QWidget(m_pages), QString::fromUtf8(page));
+    m_pageCover = new QStackedWidget(this);
+    auto *cover = new QLabel(NewPatientCover, m_pageCover);
+    cover->setAlignment(Qt::AlignCenter);
+    cover->setWordWrap(true);
+    m_pageCover->addWidget(m_pages);
+    m_pageCover->addWidget(cover);
+
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_toolBar, 1);
+    top->addWidget(m_progress);
+    top->addWidget(m_modif);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_personal);
+    layout->addWidget(m_pageCover, 1);
+
+    connect(m_personal, &PersonalDataBox::modified, this, [this] { setModified(true); });
+    connect(m_personal, &PersonalDataBox::photoClicked, this, &PatientCardWindow::PacjentZdjecieClick);
+    connect(m_personal, &PersonalDataBox::notesRequested, this, &PatientCardWindow::UwagiClick);
+    connect(m_personal, &PersonalDataBox::referralClicked, this, &PatientCardWindow::PoleconyClick);
+    m_warningTimer.setSingleShot(true);
+    m_warningTimer.setInterval(200);
+    connect(&m_warningTimer, &QTimer::timeout, this, &PatientCardWindow::WarningTimerTimer);
+}
+
+QAction *PatientCardWindow::action(const QString &caption) const
+{
+    for (QAction *action : m_toolBar->actions())
+        if (action->text() == caption)
+            return action;
+    return nullptr;
+}
+
+void PatientCardWindow::setKeepCase(bool keep)
+{
+    m_personal->setKeepCase(keep);
+}
+
+bool PatientCardWindow::isModified() const
+{
+    return m_modif->isChecked();
+}
+
+bool PatientCardWindow::pagesCovered() const
+{
+    return m_pageCover->currentIndex() == 1;
+}
+
+void PatientCardWindow::setModified(bool modified)
+{
+    m_modif->setChecked(modified);
+    action(QStringLiteral("Zapisz"))->setEnabled(modified);
+}
+
+bool PatientCardWindow::openPatient(int patientId)
+{
+    CardStore cards(m_store);
+    if (patientId == 0) {
+        m_data = cards.newCard();
+    } else {
+        QString error;
+        const std::optional<CardData> loaded = cards.load(patientId, &error);
+        if (!loaded) {
+            Messages::error(error, this);
+            return false;
+        }
+        m_data = *loaded;
+    }
+    m_returnTarget = ReturnTarget::None;
+    m_closing = false;
+    // The VixWin bridge looks up an empty "Numer RVG Pacjenta" (ADDITIONAL) here.
+    m_personal->load(m_data, storedPhoto());
+    showReferral(m_data.patient.value(QStringLiteral("EXTID")).toInt());
+    m_pages->setCurrentIndex(0);
+    m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
+    setModified(false);
+    if (!m_data.isNew()) {
+        m_personal->PrzeliczPESEL();
+        m_warningTimer.start();
+    }
+    m_personal->field(QStringLiteral("Nazwisko"))->setFocus();
+    return true;
+}
+
+void PatientCardWindow::showReferral(int extId)
+{
+    // A patient recorded as his own referrer shows none.
+    if (!isValidReferrer(extId, m_data.patientId())) {
+        m_personal->setReferral(0, QStringLiteral("Pacjent z polecenia"));
+        return;
+    }
+    const auto name = CardStore(m_store).patientName(extId);
+    m_personal->setReferral(extId, name ? referralHint(name->first, name->second)
+                                        : QStringLiteral("Wybierz Pacjenta, który polecił nasze usługi"));
+}
+
+void PatientCardWindow::PoleconyClick(bool checked)
+{
+    if (!checked) {
+        m_personal->setReferral(0, QStringLiteral("Pacjent z polecenia"));
+        setModified(true);
+        return;
+    }
+    ReferrerChooserWindow chooser(m_store, this);
+    const std::optional<int> chosen = chooser.choose(m_data.patientId());
+    if (!chosen) {
+        // Cancelled: the box goes back unticked, the stored referrer stays as it was.
+        m_personal->referralBox()->setChecked(false);
+        return;
+    }
+    const auto name = CardStore(m_store).patientName(*chosen);
+    m_personal->setReferral(*chosen, name ? referralHint(name->first, name->second) : QString());
+    setModified(true);
+}
+
+void PatientCardWindow::WarningTimerTimer()
+{
+    m_warningTimer.stop();
+    const QString warning = importantNoteWarning(m_data.patient.value(QStringLiteral("PODPIS")).toString());
+    if (!warning.isEmpty())
+        Messages::warning(warning, this);
+}
+
+bool PatientCardWindow::ZapiszClick()
+{
+    CardData edited = m_data;
+    m_personal->store(edited);
+    const QString missing = patients::PatientRegister::validateBasicData(
+        edited.patient.value(QStringLiteral("NAZWISKO")).toString(), edited.patient.value(QStringLiteral("IMIE")).toString(),
+        edited.patient.value(QStringLiteral("URODZONY")).toDate());
+    if (!missing.isEmpty()) {
+        Messages::warning(missing, this);
+        return false;
+    }
+    QString error, table;
+    CardStore::SaveResult result;
+    m_progress->setText(QStringLiteral("Zapis Pacjenta do bazy Firebird"));
+    {
+        BusyCursor busy;
+        result = CardStore(m_store).save(edited, &error, &table);
+    }
+    if (result != CardStore::SaveResult::Saved) {
+        m_progress->clear();
+        if (table == QLatin1String("KARTY"))
+            Messages::information(QStringLiteral("BŁĄD zapisu Karty"), this);
+        // The window stays open with everything typed.
+        Messages::error(result == CardStore::SaveResult::ChangedElsewhere
+                            ? error
+                            : QStringLiteral("Błąd zapisu tabeli ") + table + QStringLiteral("\n") + error,
+                        this);
+        return false;
+    }
+    m_progress->setText(m_closing ? QStringLiteral("Pacjent zapisany FB SQL") + QStringLiteral("; Zapis Karty Pacjenta")
+                                  : QStringLiteral("Pacjent zapisany do bazy Firebird") + QStringLiteral("; Karta Pacjenta Zapisana"));
+    m_data = edited;
+    m_personal->load(m_data, m_personal->photo());
+    setModified(false);
+    emit refreshRequested(QStringLiteral("PACJENCI"));
+    emit patientSaved(m_data.patientId());
+    return true;
+}
+
+QImage PatientCardWindow::storedPhoto() const
+{
+    const QString stored = m_data.patient.value(QStringLiteral("ZDJECIE")).toString();
+    if (stored.trimmed().isEmpty() || m_store->imagesFolder().isEmpty())
+        return {};
+    const QString path = imaging::PictureFile::resolve(stored, m_store->imagesFolder());
+    if (path.isEmpty())
+        return {};
+    return imaging::PictureFile::read(path).value_or(QImage()); // an unreadable file shows no picture
+}
+
+void PatientCardWindow::PacjentZdjecieClick()
+{
+    if (m_data.isNew()) {
+        Messages::information(QStringLiteral("Zdjęcie można dodać po zapisaniu danych nowego Pacjenta."), this);
+        return;
+    }
+    if (m_store->imagesFolder().isEmpty()) {
+        Messages::error(QStringLiteral("Błąd katalogu obrazów VORTAN."), this);
+        return;
+    }
+    // The viewer writes the picture file itself (atomically: a failed write keeps the old one);
+    // the card records the name and writes it with the patient.
+    imaging::PictureWindow viewer(this);
+    connect(&viewer, &imaging::PictureWindow::pictureSaved, this, [this](imaging::PictureWindow::Kind, const QString &stored) {
+        m_data.patient.insert(QStringLiteral("ZDJECIE"), stored);
+        m_personal->setPhoto(storedPhoto());
+        setModified(true);
+    });
+    connect(&viewer, &imaging::PictureWindow::pictureCleared, this, [this](imaging::PictureWindow::Kind) {
+        m_data.patient.insert(QStringLiteral("ZDJECIE"), QString());
+        m_personal->setPhoto(QImage());
+        setModified(true);
+    });
+    const QString subject = m_personal->field(QStringLiteral("Nazwisko"))->text() + QLatin1Char(' ')
+                          + m_personal->field(QStringLiteral("Imię"))->text();
+    viewer.edit(imaging::PictureWindow::Kind::Patient, m_store->imagesFolder(),
+                m_data.patient.value(QStringLiteral("ZDJECIE")).toString(), patientPhotoFileName(m_data.patientId()), subject);
+}
+
+void PatientCardWindow::UwagiClick()
+{
+    const QString name = m_personal->field(QStringLiteral("Nazwisko"))->text() + QStringLiteral(", ")
+                       + m_personal->field(QStringLiteral("Imię"))->text();
+    PatientNotesWindow window(this);
+    const std::optional<QString> notes = window.edit(name, m_data.patient.value(QStringLiteral("UWAGI")).toString());
+    if (!notes)
+        return;
+    if (m_data.isNew()) {
+        m_data.patient.insert(QStringLiteral("UWAGI"), *notes); // saved with the new patient
+        setModified(true);
+    } else {
+        const store::WriteResult written = CardStore(m_store).writeNotes(m_data, *notes);
+        if (written.status == store::WriteResult::Status::ChangedElsewhere) {
+            Messages::warning(written.message, this);
+            return;
+        }
+        if (!written.ok()) {
+            Messages::error(QStringLiteral("Błąd zapisu tabeli PACJENCI\n") + written.message, this);
+            return;
+        }
+        emit refreshRequested(QStringLiteral("PACJENCI"));
+    }
+    m_personal->setNotes(*notes);
+}
+
+bool PatientCardWindow::FormCloseQuery()
+{
+    if (!isModified())
+        return true;
+    switch (Messages::ask(Messages::Kind::Confirmation, QStringLiteral("Czy zapisać zmiany ?"),
+                          Messages::Buttons::YesNoCancel, this)) {
+    case Messages::Answer::Cancel:
+        return false;
+    case Messages::Answer::Yes:
+        return ZapiszClick();
+    default:
+        return true;
+    }
+}
+
+void PatientCardWindow::ZamknijClick()
+{
+    m_returnTarget = ReturnTarget::None;
+    close();
+}
+
+void PatientCardWindow::WizytyClick()
+{
+    m_returnTarget = ReturnTarget::Visits;
+    close();
+}
+
+void PatientCardWindow::TerminarzClick()
+{
+    m_returnTarget = ReturnTarget::Schedule;
+    close();
+}
+
+void PatientCardWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing && !FormCloseQuery()) {
+        m_returnTarget = ReturnTarget::None;
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_warningTimer.stop();
+    QDialog::closeEvent(event);
+}
+
+void PatientCardWindow::reject()
+{
+    // Escape asks like the close box; the close box ends up here once it has asked.
+    if (!m_closing && !FormCloseQuery()) {
+        m_returnTarget = ReturnTarget::None;
+        return;
+    }
+    m_closing = true;
+    m_warningTimer.stop();
+    QDialog::reject();
+}
+
+} // namespace vortan::chart

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "chart/carddata.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class QCheckBox;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+
+namespace vortan::store {
+class DataStore;
+}
+
+namespace vortan::chart {
+
+class PersonalDataBox;
+
+// "Karta Pacjenta - VORTAN DEMO": one patient's record. The personal data at the top and the pages
+// below (interview, endodontic record, the dental chart, the periodontal chart), which plug in here.
+class PatientCardWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class ReturnTarget { None, Schedule, Visits };
+
+    explicit PatientCardWindow(store::DataStore *store, QWidget *parent = nullptr);
+
+    // Loads the patient (0: a new one) and makes the card ready to be shown; false when he cannot
+    // be read (the message was shown).
+    bool openPatient(int patientId);
+    void setKeepCase(bool keep);
+
+    const CardData &data() const { return m_data; }
+    PersonalDataBox *personalData() const { return m_personal; }
+    bool isModified() const;
+    bool pagesCovered() const;
+    ReturnTarget returnTarget() const { return m_returnTarget; }
+    QAction *action(const QString &caption) const;
+
+signals:
+    // The patient was written: the register re-reads and follows him.
+    void patientSaved(int patientId);
+    void refreshRequested(const QString &prefix);
+
+public slots:
+    bool ZapiszClick();
+    void ZamknijClick();
+    void WizytyClick();
+    void TerminarzClick();
+    void PacjentZdjecieClick();
+    void UwagiClick();
+    void WarningTimerTimer();
+    void PoleconyClick(bool checked);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    bool FormCloseQuery();
+    void setModified(bool modified);
+    QImage storedPhoto() const;
+    void showReferral(int extId);
+
+    store::DataStore *m_store;
+    CardData m_data;
+    PersonalDataBox *m_personal;
+    QToolBar *m_toolBar;
+    QTabWidget *m_pages;
+    QStackedWidget *m_pageCover;
+    QCheckBox *m_modif;
+    QLabel *m_progress; // the save's progress texts
+    QTimer m_warningTimer;
+    ReturnTarget m_returnTarget = ReturnTarget::None;
+    bool m_closing = false;
+};
+
+} // namespace vortan::chart

@@ -1,0 +1,559 @@
+#include "reports/windows/printpreviewwindow.h"
+
+#include "core/dates.h"
+#include "core/widgets/busycursor.h"
+#include "core/widgets/messages.h"
+#include "reports/reportfile.h"
+#include "reports/reportrenderer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vortan::reports {
+
+namespace {
+
+const QString ReportFilter = QStringLiteral("Pliki raportów (*.qrp)");
+const QString PdfFilter = QStringLiteral("Pliki PDF (*.pdf)");
+
+// A file name made of the report's title, for the save dialogs.
+QString suggestedName(const QString &title, const QString &suffix)
+{
+    QString name = title.trimmed();
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar &c : name) {
+        if (forbidden.contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("raport");
+    return QDir::home().filePath(name + QLatin1Char('.') + suffix);
+}
+
+QString withSuffix(QString path, const QString &suffix)
+{
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + suffix;
+    return path;
+}
+
+} // namespace
+
+PageButtonStates pageButtonStates(int current, int count)
+{
+    if (count <= 1)
+        return {};
+    current = std::clamp(current, 0, count - 1);
+    const bool notFirst = current > 0;
+    const bool notLast = current < count - 1;
+    return {notFirst, notFirst, notLast, notLast};
+}
+
+QSize pagePixelSize(const QSizeF &pageUnits, int percent, double dpiX, double dpiY)
+{
+    const double scale = percent / 100.0 / LayoutDpi;
+    return QSize(std::max(1, int(std::lround(pageUnits.width() * dpiX * scale))),
+                 std::max(1, int(std::lround(pageUnits.height() * dpiY * scale))));
+}
+
+int zoomPercentFor(PreviewZoom zoom, const QSizeF &pageUnits, const QSize &viewport, double dpiX, double dpiY, int current)
+{
+    if (zoom == PreviewZoom::Actual)
+        return 100;
+    if (zoom == PreviewZoom::Custom || pageUnits.isEmpty() || dpiX <= 0 || dpiY <= 0)
+        return std::clamp(current, MinZoomPercent, MaxZoomPercent);
+
+    // The page's size in pixels at 100 %, against the room the view has for it.
+    const double fullWidth = pageUnits.width() * dpiX / LayoutDpi;
+    const double fullHeight = pageUnits.height() * dpiY / LayoutDpi;
+    const double roomWidth = std::max(1, viewport.width() - 2 * PreviewMargin);
+    const double roomHeight = std::max(1, viewport.height() - 2 * PreviewMargin);
+    double percent = roomWidth * 100 / fullWidth;
+    if (zoom == PreviewZoom::WholePage)
+        percent = std::min(percent, roomHeight * 100 / fullHeight);
+    return std::clamp(int(std::floor(percent)), MinZoomPercent, MaxZoomPercent);
+}
+
+// The page on the screen, on a grey margin; larger than the view it is dragged with the hand.
+class PreviewPageWidget : public QWidget
+{
+public:
+    PreviewPageWidget(QScrollArea *scroll, QWidget *parent) : QWidget(parent), m_scroll(scroll)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAccessibleName(QStringLiteral("Strona raportu"));
+        for (QScrollBar *bar : {m_scroll->horizontalScrollBar(), m_scroll->verticalScrollBar()})
+            connect(bar, &QScrollBar::rangeChanged, this, [this] { updateCursor(); });
+    }
+
+    void setPage(const Page *page)
+    {
+        m_page = page;
+        update();
+    }
+
+    bool canDrag() const
+    {
+        return m_scroll->horizontalScrollBar()->maximum() > 0 || m_scroll->verticalScrollBar()->maximum() > 0;
+    }
+
+    void updateCursor()
+    {
+        if (m_dragging)
+            return;
+        if (canDrag())
+            setCursor(Qt::OpenHandCursor);
+        else
+            unsetCursor();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+        const QRectF sheet = QRectF(rect()).adjusted(PreviewMargin, PreviewMargin, -PreviewMargin, -PreviewMargin);
+        if (!m_page || sheet.isEmpty())
+            return;
+        painter.fillRect(sheet.translated(2, 2), palette().color(QPalette::Shadow));
+        painter.fillRect(sheet, Qt::white);
+        renderPage(painter, *m_page, sheet);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || !canDrag())
+            return QWidget::mousePressEvent(event);
+        m_dragging = true;
+        m_dragStart = event->globalPosition().toPoint();
+        m_scrollStart = QPoint(m_scroll->horizontalScrollBar()->value(), m_scroll->verticalScrollBar()->value());
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!m_dragging)
+            return QWidget::mouseMoveEvent(event);
+        const QPoint moved = event->globalPosition().toPoint() - m_dragStart;
+        m_scroll->horizontalScrollBar()->setValue(m_scrollStart.x() - moved.x());
+        m_scroll->verticalScrollBar()->setValue(m_scrollStart.y() - moved.y());
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_dragging || event->button() != Qt::LeftButton)
+            return QWidget::mouseReleaseEvent(event);
+        m_dragging = false;
+        updateCursor();
+        event->accept();
+    }
+
+private:
+    QScrollArea *m_scroll;
+    const Page *m_page = nullptr;
+    bool m_dragging = false;
+    QPoint m_dragStart;
+    QPoint m_scrollStart;
+};
+
+PrintPreviewWindow::PrintPreviewWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("TPreviewForm"));
+    setWindowTitle(QStringLiteral("Podgląd wydruku"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(900, 750);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    m_wholePage = addButton(QStringLiteral("Cała strona"));
+    m_actual = addButton(QStringLiteral("Podgląd 100 %"));
+    m_fitWidth = addButton(QStringLiteral("Dopasuj do szerokości"));
+    for (auto [action, mode] : {std::pair{m_wholePage, PreviewZoom::WholePage}, std::pair{m_actual, PreviewZoom::Actual},
+                                std::pair{m_fitWidth, PreviewZoom::FitWidth}}) {
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, mode] { setZoomMode(mode); });
+    }
+
+    m_zoomBox = new QSpinBox(m_toolBar);
+    m_zoomBox->setRange(MinZoomPercent, MaxZoomPercent);
+    m_zoomBox->setSingleStep(10);
+    m_zoomBox->setSuffix(QStringLiteral(" %"));
+    m_zoomBox->setValue(m_zoom);
+    m_zoomBox->setAccessibleName(QStringLiteral("Powiększenie"));
+    m_zoomBox->setToolTip(QStringLiteral("Powiększenie"));
+    m_toolBar->addWidget(m_zoomBox);
+    connect(m_zoomBox, &QSpinBox::valueChanged, this, &PrintPreviewWindow::zoomChangedByHand);
+    m_toolBar->addSeparator();
+
+    m_first = addButton(QStringLiteral("Pierwsza strona"));
+    m_previous = addButton(QStringLiteral("Poprzednia strona"));
+    m_next = addButton(QStringLiteral("Następna strona"));
+    m_last = addButton(QStringLiteral("Ostatnia strona"));
+    m_first->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+    m_previous->setShortcut(QKeySequence(Qt::Key_PageUp));
+    m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
+    m_last->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    connect(m_first, &QAction::triggered, this, [this] { setCurrentPage(0); });
+    connect(m_previous, &QAction::triggered, this, [this] { setCurrentPage(m_page - 1); });
+    connect(m_next, &QAction::triggered, this, [this] { setCurrentPage(m_page + 1); });
+    connect(m_last, &QAction::triggered, this, [this] { setCurrentPage(pageCount() - 1); });
+    m_toolBar->addSeparator();
+
+    connect(addButton(QStringLiteral("Ustawienia"), QStringLiteral("Ustawienia wydruku")), &QAction::triggered, this,
+            &PrintPreviewWindow::printSetup);
+    QAction *print = addButton(QStringLiteral("Drukuj"));
+    print->setShortcut(QKeySequence::Print);
+    connect(print, &QAction::triggered, this, &PrintPreviewWindow::print);
+    connect(addButton(QStringLiteral("Zapisz raport")), &QAction::triggered, this, &PrintPreviewWindow::chooseSaveReport);
+    connect(addButton(QStringLiteral("Otwórz raport")), &QAction::triggered, this, &PrintPreviewWindow::chooseOpenReport);
+    connect(addButton(QStringLiteral("Zapisz jako PDF")), &QAction::triggered, this, &PrintPreviewWindow::chooseSavePdf);
+    m_toolBar->addSeparator();
+    QAction *close = addButton(QStringLiteral("Zamknij"));
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setWidgetResizable(false);
+    m_pageWidget = new PreviewPageWidget(m_scroll, m_scroll);
+    m_scroll->setWidget(m_pageWidget);
+    m_scroll->installEventFilter(this);
+
+    auto *status = new QStatusBar(this);
+    const auto panel = [status](const QString &text) {
+        auto *label = new QLabel(text, status);
+        status->addWidget(label);
+        return label;
+    };
+    m_date = panel(QString());
+    panel(QStringLiteral("Numer bieżącej strony:"));
+    m_pageNumber = panel(QString());
+    panel(QStringLiteral("Liczba wszystkich stron:"));
+    m_pageTotal = panel(QString());
+    m_program = panel(QStringLiteral("VORTAN 4.3 "));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(status);
+
+    m_fitTimer = new QTimer(this);
+    m_fitTimer->setSingleShot(true);
+    m_fitTimer->setInterval(200);
+    connect(m_fitTimer, &QTimer::timeout, this, [this] { setZoomMode(PreviewZoom::FitWidth); });
+
+    updateZoomButtons();
+    updatePage();
+}
+
+PrintPreviewWindow::~PrintPreviewWindow() = default;
+
+PrintPreviewWindow *PrintPreviewWindow::shared()
+{
+    static QPointer<PrintPreviewWindow> form;
+    if (!form) {
+        form = new PrintPreviewWindow;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, [f = form.data()] { delete f; });
+    }
+    return form;
+}
+
+void PrintPreviewWindow::preview(const RenderedReport &report, bool modal)
+{
+    shared()->showReport(report, modal);
+}
+
+QAction *PrintPreviewWindow::addButton(const QString &caption, const QString &hint)
+{
+    QAction *action = m_toolBar->addAction(caption);
+    action->setToolTip(hint.isEmpty() ? caption : hint);
+    if (QWidget *button = m_toolBar->widgetForAction(action))
+        button->setAccessibleName(caption);
+    // The shortcuts work wherever the focus is in the window.
+    action->setShortcutContext(Qt::WindowShortcut);
+    m_actions.append(action);
+    return action;
+}
+
+QAction *PrintPreviewWindow::action(const QString &caption) const
+{
+    for (QAction *action : m_actions) {
+        if (action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+void PrintPreviewWindow::showReport(const RenderedReport &report, bool modal)
+{
+    m_report = report;
+    m_page = 0;
+    setWindowTitle(m_report.title.isEmpty() ? QStringLiteral("Podgląd wydruku")
+                                            : m_report.title + QStringLiteral(" - VORTAN DEMO"));
+    m_date->setText(DateText::of(QDate::currentDate()));
+    m_pageTotal->setText(QString::number(pageCount()));
+    m_program->setText(QStringLiteral("VORTAN DEMO      "));
+    // The whole page first; the width of the window once it has its size.
+    m_zoomMode = PreviewZoom::WholePage;
+    updateZoomButtons();
+    updatePage();
+
+    m_fitTimer->start();
+
+    const Qt::WindowModality modality = modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (isVisible() && windowModality() != modality)
+        hide(); // modality takes effect only when the window is shown
+    setWindowModality(modality);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool PrintPreviewWindow::openReport(const QString &path)
+{
+    std::optional<RenderedReport> loaded;
+    QString error;
+    {
+        BusyCursor busy;
+        loaded = loadReport(path, &error);
+    }
+    if (!loaded) {
+        Messages::error(error, this);
+        return false;
+    }
+    if (loaded->pages.isEmpty()) {
+        Messages::error(QStringLiteral("Raport w pliku %1 nie ma żadnej strony.").arg(QDir::toNativeSeparators(path)), this);
+        return false;
+    }
+    showReport(*loaded, windowModality() == Qt::ApplicationModal);
+    return true;
+}
+
+bool PrintPreviewWindow::saveReportAs(const QString &path)
+{
+    QString error;
+    bool saved = false;
+    {
+        BusyCursor busy;
+        saved = saveReport(m_report, path, &error);
+    }
+    if (!saved)
+        Messages::error(error, this);
+    return saved;
+}
+
+bool PrintPreviewWindow::savePdfAs(const QString &path)
+{
+    QString error;
+    bool saved = false;
+    {
+        BusyCursor busy;
+        saved = writePdf(m_report, path, &error);
+    }
+    if (!saved)
+        Messages::error(error, this);
+    return saved;
+}
+
+void PrintPreviewWindow::setCurrentPage(int index)
+{
+    if (pageCount() == 0)
+        return;
+    index = std::clamp(index, 0, pageCount() - 1);
+    if (index == m_page)
+        return;
+    m_page = index;
+    updatePage();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void PrintPreviewWindow::updatePage()
+{
+    const bool any = pageCount() > 0;
+    m_pageWidget->setPage(any ? &m_report.pages[m_page] : nullptr);
+    m_pageNumber->setText(any ? QString::number(m_page + 1) : QString());
+    const PageButtonStates states = pageButtonStates(m_page, pageCount());
+    m_first->setEnabled(states.first);
+    m_previous->setEnabled(states.previous);
+    m_next->setEnabled(states.next);
+    m_last->setEnabled(states.last);
+    rezoom(); // pages of one report may differ in size
+}
+
+void PrintPreviewWindow::setZoomMode(PreviewZoom mode)
+{
+    m_fitTimer->stop();
+    m_zoomMode = mode;
+    updateZoomButtons();
+    rezoom();
+}
+
+void PrintPreviewWindow::rezoom()
+{
+    if (pageCount() == 0)
+        return;
+    const QSizeF page = m_report.pages[m_page].size;
+    QSize room = m_scroll->maximumViewportSize();
+    // Fitted to the width a portrait page is taller than the view: leave room for its scroll bar.
+    if (m_zoomMode == PreviewZoom::FitWidth)
+        room.rwidth() -= m_scroll->verticalScrollBar()->sizeHint().width();
+    applyZoom(zoomPercentFor(m_zoomMode, page, room, logicalDpiX(), logicalDpiY(), m_zoom));
+}
+
+void PrintPreviewWindow::applyZoom(int percent)
+{
+    m_zoom = std::clamp(percent, MinZoomPercent, MaxZoomPercent);
+    {
+        const QSignalBlocker blocker(m_zoomBox);
+        m_zoomBox->setValue(m_zoom);
+    }
+    if (pageCount() == 0)
+        return;
+    const QSize page = pagePixelSize(m_report.pages[m_page].size, m_zoom, logicalDpiX(), logicalDpiY());
+    m_pageWidget->setFixedSize(page + QSize(2 * PreviewMargin, 2 * PreviewMargin));
+    m_pageWidget->update();
+    m_pageWidget->updateCursor();
+}
+
+void PrintPreviewWindow::updateZoomButtons()
+{
+    m_wholePage->setChecked(m_zoomMode == PreviewZoom::WholePage);
+    m_actual->setChecked(m_zoomMode == PreviewZoom::Actual);
+    m_fitWidth->setChecked(m_zoomMode == PreviewZoom::FitWidth);
+}
+
+void PrintPreviewWindow::zoomChangedByHand(int percent)
+{
+    m_fitTimer->stop();
+    m_zoomMode = PreviewZoom::Custom;
+    updateZoomButtons();
+    applyZoom(percent);
+}
+
+bool PrintPreviewWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize && m_zoomMode != PreviewZoom::Custom
+        && m_zoomMode != PreviewZoom::Actual)
+        QTimer::singleShot(0, this, [this] { rezoom(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrintPreviewWindow::closeEvent(QCloseEvent *event)
+{
+    m_fitTimer->stop();
+    m_report = RenderedReport();
+    m_page = 0;
+    m_pageWidget->setPage(nullptr);
+    event->accept();
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
+QPrinter &PrintPreviewWindow::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setPageOrientation(m_report.orientation);
+    return *m_printer;
+}
+
+void PrintPreviewWindow::printSetup()
+{
+    QPageSetupDialog dialog(&printer(), this);
+    dialog.setWindowTitle(QStringLiteral("Ustawienia wydruku"));
+    if (dialog.exec() == QDialog::Accepted)
+        printer().setCopyCount(1);
+}
+
+void PrintPreviewWindow::print()
+{
+    if (pageCount() == 0)
+        return;
+    QPrinter &device = printer();
+    QPrintDialog dialog(&device, this);
+    dialog.setWindowTitle(QStringLiteral("Drukuj"));
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
+                      | QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    int from = 0;
+    int to = pageCount() - 1;
+    if (device.printRange() == QPrinter::PageRange) {
+        from = std::clamp(device.fromPage() - 1, 0, pageCount() - 1);
+        to = std::clamp(device.toPage() - 1, from, pageCount() - 1);
+    } else if (device.printRange() == QPrinter::CurrentPage) {
+        from = to = m_page;
+    }
+
+    BusyCursor busy;
+    device.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        Messages::error(QStringLiteral("Nie można rozpocząć drukowania na drukarce %1.").arg(device.printerName()), this);
+        return;
+    }
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            device.newPage();
+        const QRectF target(QPointF(0, 0), device.pageLayout().fullRectPixels(device.resolution()).size());
+        renderPage(painter, m_report.pages[i], target);
+    }
+    painter.end();
+}
+
+void PrintPreviewWindow::chooseSaveReport()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz raport jako"),
+                                                      suggestedName(m_report.title, QStringLiteral("qrp")), ReportFilter);
+    if (!path.isEmpty())
+        saveReportAs(withSuffix(path, QStringLiteral("qrp")));
+}
+
+void PrintPreviewWindow::chooseOpenReport()
+{
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Otwórz raport"), QDir::homePath(), ReportFilter);
+    if (!path.isEmpty())
+        openReport(path);
+}
+
+void PrintPreviewWindow::chooseSavePdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz jako PDF"),
+                                                      suggestedName(m_report.title, QStringLiteral("pdf")), PdfFilter);
+    if (!path.isEmpty())
+        savePdfAs(withSuffix(path, QStringLiteral("pdf")));
+}
+
+} // namespace vortan::reports

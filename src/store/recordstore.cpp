@@ -1,0 +1,156 @@
+#include "recordstore.h"
+
+#include "conflict.h"
+#include "connection.h"
+#include "sqlnames.h"
+#include "transaction.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace vortan::store {
+
+namespace {
+
+WriteResult failed(const QString &message)
+{
+    WriteResult result;
+    result.status = WriteResult::Status::Failed;
+    result.message = message;
+    return result;
+}
+
+bool namesAreOurs(const QVariantMap &row, QString *bad)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (!SqlNames::isIdentifier(it.key())) {
+            *bad = it.key();
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+QString RecordStore::messageFor(const QSqlError &error)
+{
+    if (Connection::isLockConflict(error))
+        return ChangedElsewhereMessage;
+    return error.text();
+}
+
+WriteResult RecordStore::insert(const QString &table, QVariantMap row, const QString &idColumn)
+{
+    QString bad;
+    if (!SqlNames::isIdentifier(table) || !SqlNames::isIdentifier(idColumn) || !namesAreOurs(row, &bad))
+        return failed(QStringLiteral("Niepoprawna nazwa kolumny: ") + bad);
+    if (!Stamp(table, row)) {
+        WriteResult skipped;
+        skipped.status = WriteResult::Status::Written; // the table's rule says: not stored
+        return skipped;
+    }
+    WriteTransaction transaction(database());
+    if (!transaction.isActive())
+        return failed(transaction.error());
+
+    constexpr int attempts = 10;
+    QSqlError last;
+    int taken = 0; // an ID known to be taken: never try it or anything below it again
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        // The workstation that won is likely adding its next row right now, under the very next
+        // number: after a loss, step further ahead each time instead of queueing behind it.
+        const int id = std::max(NextId(idColumn, table), taken + 1) + attempt;
+        taken = id;
+        row.insert(idColumn, id);
+        QSqlQuery insert(database());
+        insert.prepare(SqlNames::insertStatement(table, row.keys()));
+        for (const QVariant &value : row)
+            insert.addBindValue(value);
+        if (insert.exec()) {
+            QString error;
+            if (!transaction.commit(&error))
+                return failed(error);
+            WriteResult result;
+            result.status = WriteResult::Status::Written;
+            result.id = id;
+            result.stamp = row.value(QStringLiteral("STAMP"));
+            return result;
+        }
+        last = insert.lastError();
+        // A failed statement leaves the transaction as it was before it: the next try goes on in it.
+        if (!Connection::isDuplicateKey(last))
+            break;
+    }
+    transaction.rollback();
+    return failed(messageFor(last));
+}
+
+WriteResult RecordStore::update(const RowUpdate &row)
+{
+    QString bad;
+    if (!SqlNames::isIdentifier(row.table) || !SqlNames::isIdentifier(row.keyColumn)
+        || !namesAreOurs(row.values, &bad))
+        return failed(QStringLiteral("Niepoprawna nazwa kolumny: ") + bad);
+    QVariantMap values = row.values;
+    values.remove(row.keyColumn);
+    values.remove(QStringLiteral("STAMP"));
+    values.remove(QStringLiteral("PSTAMP"));
+    if (!Stamp(row.table, values)) {
+        WriteResult skipped;
+        skipped.status = WriteResult::Status::Written;
+        return skipped;
+    }
+    // Every row checked by its stamp gets a new one, whatever the table's own rule says, so the
+    // next workstation's check sees this write.
+    const QDateTime stamp = QDateTime::currentDateTime();
+    values.insert(QStringLiteral("STAMP"), stamp);
+
+    QStringList assignments;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        // Bytes are bytes (a scrambled password, a picture), never text to be converted.
+        assignments << it.key()
+                           + (it.value().typeId() == QMetaType::QByteArray ? QStringLiteral(" = CAST(? AS BLOB SUB_TYPE BINARY)")
+                                                                           : QStringLiteral(" = ?"));
+    const bool unstamped = row.stampWhenRead.isNull();
+    const QString statement = QStringLiteral("update ") + row.table + QStringLiteral(" set ")
+                              + assignments.join(QStringLiteral(", ")) + QStringLiteral(" where ")
+                              + row.keyColumn + QStringLiteral(" = ? and ")
+                              + (unstamped ? QStringLiteral("STAMP is null") : SqlNames::StampUnchanged);
+
+    WriteTransaction transaction(database());
+    if (!transaction.isActive())
+        return failed(transaction.error());
+    QSqlQuery update(database());
+    if (!update.prepare(statement))
+        return failed(update.lastError().text());
+    for (const QVariant &value : values)
+        update.addBindValue(value);
+    update.addBindValue(row.key);
+    if (!unstamped)
+        update.addBindValue(row.stampWhenRead.toDateTime());
+    if (!update.exec()) {
+        const QSqlError error = update.lastError();
+        transaction.rollback();
+        WriteResult result = failed(messageFor(error));
+        if (Connection::isLockConflict(error))
+            result.status = WriteResult::Status::ChangedElsewhere;
+        return result;
+    }
+    if (update.numRowsAffected() != 1) {
+        transaction.rollback();
+        WriteResult result;
+        result.status = WriteResult::Status::ChangedElsewhere;
+        result.message = ChangedElsewhereMessage;
+        return result;
+    }
+    QString error;
+    if (!transaction.commit(&error))
+        return failed(error);
+    WriteResult result;
+    result.status = WriteResult::Status::Written;
+    result.stamp = stamp;
+    return result;
+}
+
+} // namespace vortan::store

@@ -1,0 +1,326 @@
+#include "messagelog.h"
+
+#include "core/dates.h"
+#include "reports/windows/printpreviewwindow.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace vortan;
+using namespace vortan::reports;
+
+namespace {
+
+RenderedReport reportOf(int pages, const QString &title = QStringLiteral("Grafik pracy"))
+{
+    RenderedReport report;
+    report.title = title;
+    for (int i = 0; i < pages; ++i) {
+        Page page;
+        TextCommand text;
+        text.rect = QRectF(100, 100, 1000, 60);
+        text.text = QStringLiteral("Strona: %1").arg(i + 1);
+        page.commands << text << LineCommand{QPointF(100, 200), QPointF(2000, 200)};
+        report.pages << page;
+    }
+    return report;
+}
+
+QToolButton *button(const QWidget &form, const QString &caption)
+{
+    for (QToolButton *b : form.findChildren<QToolButton *>()) {
+        if (b->accessibleName() == caption)
+            return b;
+    }
+    return nullptr;
+}
+
+QWidget *pageArea(const QWidget &form)
+{
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+        if (w->accessibleName() == QLatin1String("Strona raportu"))
+            return w;
+    }
+    return nullptr;
+}
+
+QStringList panelTexts(const QWidget &form)
+{
+    QStringList texts;
+    for (const QLabel *label : form.findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+// "FPNL" for the four page buttons, "-" where one is disabled.
+QString pageButtonPattern(const QWidget &form)
+{
+    QString pattern;
+    const QList<std::pair<QString, QChar>> buttons = {{QStringLiteral("Pierwsza strona"), u'F'},
+                                                      {QStringLiteral("Poprzednia strona"), u'P'},
+                                                      {QStringLiteral("Następna strona"), u'N'},
+                                                      {QStringLiteral("Ostatnia strona"), u'L'}};
+    for (const auto &[caption, letter] : buttons) {
+        QToolButton *b = button(form, caption);
+        pattern += b && b->isEnabled() ? letter : u'-';
+    }
+    return pattern;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class TestPreviewForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void zoomMaths_data();
+    void zoomMaths();
+    void pageButtons_data();
+    void pageButtons();
+    void titleAndStatusPanels_data();
+    void titleAndStatusPanels();
+    void zoomByHandReleasesTheZoomButtons();
+    void draggingScrollsALargePage();
+    void savedReportReopens();
+    void damagedFileIsReportedAndKeepsTheReport();
+    void everyButtonIsReachableByItsCaption();
+};
+
+void TestPreviewForm::zoomMaths_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSizeF>("page");
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<int>("expected");
+
+    const QSizeF portrait = a4PageSize(QPageLayout::Portrait);   // 793.7 x 1122.5 px at 96 dpi
+    const QSizeF landscape = a4PageSize(QPageLayout::Landscape); // 1122.5 x 793.7 px
+    QTest::newRow("fit width, twice the page") << int(PreviewZoom::FitWidth) << portrait << QSize(1608, 300) << 200;
+    QTest::newRow("fit width ignores height") << int(PreviewZoom::FitWidth) << portrait << QSize(813, 50) << 99;
+    QTest::newRow("whole page, height limits") << int(PreviewZoom::WholePage) << portrait << QSize(1608, 600) << 51;
+    QTest::newRow("whole page, width limits") << int(PreviewZoom::WholePage) << landscape << QSize(583, 2000) << 50;
+    QTest::newRow("100 % whatever the view") << int(PreviewZoom::Actual) << portrait << QSize(100, 100) << 100;
+    QTest::newRow("tiny view stops at 10 %") << int(PreviewZoom::WholePage) << portrait << QSize(5, 5) << MinZoomPercent;
+    QTest::newRow("huge view stops at 500 %") << int(PreviewZoom::FitWidth) << portrait << QSize(20000, 100) << MaxZoomPercent;
+    QTest::newRow("by hand keeps its value") << int(PreviewZoom::Custom) << portrait << QSize(1608, 600) << 137;
+}
+
+void TestPreviewForm::zoomMaths()
+{
+    QFETCH(int, mode);
+    QFETCH(QSizeF, page);
+    QFETCH(QSize, viewport);
+    QFETCH(int, expected);
+
+    const int percent = zoomPercentFor(PreviewZoom(mode), page, viewport, 96, 96, 137);
+    QCOMPARE(percent, expected);
+    // The page drawn at that zoom fits the room it was fitted to.
+    if (PreviewZoom(mode) == PreviewZoom::FitWidth && expected > MinZoomPercent && expected < MaxZoomPercent)
+        QVERIFY(pagePixelSize(page, percent, 96, 96).width() <= viewport.width() - 2 * PreviewMargin);
+    if (PreviewZoom(mode) == PreviewZoom::WholePage && expected > MinZoomPercent) {
+        const QSize shown = pagePixelSize(page, percent, 96, 96);
+        QVERIFY(shown.width() <= viewport.width() - 2 * PreviewMargin);
+        QVERIFY(shown.height() <= viewport.height() - 2 * PreviewMargin);
+    }
+}
+
+void TestPreviewForm::pageButtons_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("pressed");
+    QTest::addColumn<int>("expectedPage"); // 1-based, as the status bar shows it
+    QTest::addColumn<QString>("expectedButtons");
+
+    const QString first = QStringLiteral("Pierwsza strona");
+    const QString previous = QStringLiteral("Poprzednia strona");
+    const QString next = QStringLiteral("Następna strona");
+    const QString last = QStringLiteral("Ostatnia strona");
+    QTest::newRow("one page") << 1 << QStringList() << 1 << "----";
+    QTest::newRow("one page, next pressed") << 1 << QStringList{next, last} << 1 << "----";
+    QTest::newRow("three pages, opened") << 3 << QStringList() << 1 << "--NL";
+    QTest::newRow("three pages, next") << 3 << QStringList{next} << 2 << "FPNL";
+    QTest::newRow("three pages, next past the end") << 3 << QStringList{next, next, next} << 3 << "FP--";
+    QTest::newRow("three pages, last") << 3 << QStringList{last} << 3 << "FP--";
+    QTest::newRow("three pages, last, previous") << 3 << QStringList{last, previous} << 2 << "FPNL";
+    QTest::newRow("three pages, last, first") << 3 << QStringList{last, first} << 1 << "--NL";
+}
+
+void TestPreviewForm::pageButtons()
+{
+    QFETCH(int, pages);
+    QFETCH(QStringList, pressed);
+    QFETCH(int, expectedPage);
+    QFETCH(QString, expectedButtons);
+
+    // The rule itself at its edges: no report at all, a page past the end.
+    QCOMPARE(pageButtonStates(0, 0), PageButtonStates{});
+    QCOMPARE(pageButtonStates(5, 3), (PageButtonStates{true, true, false, false}));
+
+    PrintPreviewWindow form;
+    form.showReport(reportOf(pages));
+    for (const QString &caption : pressed) {
+        QToolButton *b = button(form, caption);
+        QVERIFY2(b, qPrintable(caption));
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QCOMPARE(form.currentPage() + 1, expectedPage);
+    QCOMPARE(pageButtonPattern(form), expectedButtons);
+    QVERIFY(panelTexts(form).contains(QString::number(expectedPage)));
+}
+
+void TestPreviewForm::titleAndStatusPanels_data()
+{
+    QTest::addColumn<QString>("reportTitle");
+    QTest::addColumn<QString>("windowTitle");
+    QTest::newRow("titled") << QStringLiteral("Grafik pracy na tydzień") << QStringLiteral("Grafik pracy na tydzień - VORTAN DEMO");
+    QTest::newRow("untitled") << QString() << QStringLiteral("Podgląd wydruku");
+}
+
+void TestPreviewForm::titleAndStatusPanels()
+{
+    QFETCH(QString, reportTitle);
+    QFETCH(QString, windowTitle);
+
+    PrintPreviewWindow form;
+    form.showReport(reportOf(7, reportTitle));
+    QCOMPARE(form.windowTitle(), windowTitle);
+    const QStringList panels = panelTexts(form);
+    for (const QString &text : {DateText::of(QDate::currentDate()), QStringLiteral("Numer bieżącej strony:"),
+                                QStringLiteral("1"), QStringLiteral("Liczba wszystkich stron:"), QStringLiteral("7")})
+        QVERIFY2(panels.contains(text), qPrintable(text + QLatin1String(" in ") + panels.join(u'|')));
+}
+
+void TestPreviewForm::zoomByHandReleasesTheZoomButtons()
+{
+    PrintPreviewWindow form;
+    form.showReport(reportOf(2));
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *spin = form.findChild<QSpinBox *>();
+    QVERIFY(spin);
+
+    QTest::mouseClick(button(form, QStringLiteral("Podgląd 100 %")), Qt::LeftButton);
+    QCOMPARE(form.zoomMode(), PreviewZoom::Actual);
+    QCOMPARE(spin->value(), 100);
+    QVERIFY(button(form, QStringLiteral("Podgląd 100 %"))->isChecked());
+    const QSize atHundred = pageArea(form)->size();
+
+    spin->setValue(200);
+    QCOMPARE(form.zoomMode(), PreviewZoom::Custom);
+    for (const QString &caption : {QStringLiteral("Cała strona"), QStringLiteral("Podgląd 100 %"), QStringLiteral("Dopasuj do szerokości")})
+        QVERIFY2(!button(form, caption)->isChecked(), qPrintable(caption));
+    const QSize atTwoHundred = pageArea(form)->size() - QSize(2 * PreviewMargin, 2 * PreviewMargin);
+    QVERIFY(qAbs(atTwoHundred.width() - 2 * (atHundred.width() - 2 * PreviewMargin)) <= 1);
+
+    // A zoom button pressed again takes over, and only it is down.
+    QTest::mouseClick(button(form, QStringLiteral("Dopasuj do szerokości")), Qt::LeftButton);
+    QCOMPARE(form.zoomMode(), PreviewZoom::FitWidth);
+    QVERIFY(button(form, QStringLiteral("Dopasuj do szerokości"))->isChecked());
+    QVERIFY(!button(form, QStringLiteral("Cała strona"))->isChecked());
+    QCOMPARE(spin->value(), form.zoomPercent());
+}
+
+void TestPreviewForm::draggingScrollsALargePage()
+{
+    PrintPreviewWindow form;
+    form.resize(600, 500);
+    form.showReport(reportOf(1));
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget *page = pageArea(form);
+    auto *scroll = form.findChild<QScrollArea *>();
+
+    form.setZoomMode(PreviewZoom::WholePage);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->cursor().shape(), Qt::ArrowCursor);
+
+    form.findChild<QSpinBox *>()->setValue(300);
+    QCoreApplication::processEvents();
+    QCOMPARE(page->cursor().shape(), Qt::OpenHandCursor);
+    scroll->horizontalScrollBar()->setValue(200);
+    scroll->verticalScrollBar()->setValue(300);
+
+    const QPoint start = page->mapFromGlobal(scroll->viewport()->mapToGlobal(QPoint(100, 100)));
+    sendMouse(page, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    QCOMPARE(page->cursor().shape(), Qt::ClosedHandCursor);
+    sendMouse(page, QEvent::MouseMove, start + QPoint(-40, 25), Qt::LeftButton);
+    // The page follows the hand: dragged left and down, the view moves right and up.
+    QCOMPARE(scroll->horizontalScrollBar()->value(), 240);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 275);
+    sendMouse(page, QEvent::MouseButtonRelease, start + QPoint(-40, 25), Qt::NoButton);
+    QCOMPARE(page->cursor().shape(), Qt::OpenHandCursor);
+}
+
+void TestPreviewForm::savedReportReopens()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grafik.qrp"));
+    test::MessageLog messages;
+    {
+        PrintPreviewWindow form;
+        form.showReport(reportOf(3, QStringLiteral("Grafik – źdźbło")));
+        QVERIFY(form.saveReportAs(path));
+    }
+    PrintPreviewWindow form;
+    form.showReport(reportOf(1, QStringLiteral("Inny")));
+    QTest::mouseClick(button(form, QStringLiteral("Następna strona")), Qt::LeftButton);
+    QVERIFY(form.openReport(path));
+    QCOMPARE(form.pageCount(), 3);
+    QCOMPARE(form.currentPage(), 0);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Grafik – źdźbło - VORTAN DEMO"));
+    QCOMPARE(pageButtonPattern(form), QStringLiteral("--NL"));
+    QVERIFY(panelTexts(form).contains(QStringLiteral("3")));
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.shown.join(u'\n')));
+}
+
+void TestPreviewForm::damagedFileIsReportedAndKeepsTheReport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zly.qrp"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("VORTANRP\0\0\0\1\xff\xff\xff\xff", 16);
+    }
+    test::MessageLog messages;
+    PrintPreviewWindow form;
+    form.showReport(reportOf(2, QStringLiteral("Dobry")));
+    QVERIFY(!form.openReport(path));
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown.first().contains(QStringLiteral("zly.qrp")), qPrintable(messages.shown.first()));
+    QCOMPARE(form.pageCount(), 2);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Dobry - VORTAN DEMO"));
+}
+
+void TestPreviewForm::everyButtonIsReachableByItsCaption()
+{
+    PrintPreviewWindow form;
+    form.showReport(reportOf(2));
+    for (const char *caption : {"Cała strona", "Podgląd 100 %", "Dopasuj do szerokości", "Pierwsza strona", "Poprzednia strona",
+                                "Następna strona", "Ostatnia strona", "Ustawienia", "Drukuj", "Zapisz raport",
+                                "Otwórz raport", "Zapisz jako PDF", "Zamknij"})
+        QVERIFY2(button(form, QString::fromUtf8(caption)), caption);
+    QCOMPARE(button(form, QStringLiteral("Ustawienia"))->toolTip(), QStringLiteral("Ustawienia wydruku"));
+    QVERIFY(pageArea(form));
+
+    QSignalSpy closed(&form, &PrintPreviewWindow::closed);
+    QTest::mouseClick(button(form, QStringLiteral("Zamknij")), Qt::LeftButton);
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(!form.isVisible());
+}
+
+QTEST_MAIN(TestPreviewForm)
+#include "tst_printpreviewwindow.moc"

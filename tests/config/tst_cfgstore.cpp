@@ -1,4 +1,5 @@
 #include "fakestoreui.h"
+#include "openstore.h"
 #include "testfolder.h"
 
 #include "config/cfgstore.h"
@@ -67,12 +68,9 @@ private slots:
 
 void TstCfgStore::deliveredRowAsksBeforeDeleting()
 {
-    TestDatabase folder;
-    QVERIFY(folder.isValid());
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
-    CfgStore cfg(&td);
+    OpenStore practice;
+    QVERIFY(practice.isOpen());
+    CfgStore cfg(&practice.store);
 
     const QVariantMap row = readRow(cfg);
     QCOMPARE(row.value(QStringLiteral("ID")).toInt(), 1);

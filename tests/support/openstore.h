@@ -1,0 +1,24 @@
+#pragma once
+
+#include "fakestoreui.h"
+#include "testfolder.h"
+
+#include "store/datastore.h"
+
+namespace vortan::test {
+
+// The usual start of a test case: a program folder of its own with a fresh delivered database,
+// and the data store opened on it (check isOpen() before relying on it). Things made from the
+// store belong after it, so they go before it.
+struct OpenStore
+{
+    TestDatabase folder;
+    FakeStoreUi ui;
+    store::DataStore store{&ui};
+    const store::DataStore::OpenResult opened = store.Open();
+
+    bool isOpen() const { return opened == store::DataStore::OpenResult::Opened; }
+    QSqlDatabase database() const { return store.database(); }
+};
+
+} // namespace vortan::test

@@ -19,6 +19,17 @@ struct OpenStore
 
     bool isOpen() const { return opened == store::DataStore::OpenResult::Opened; }
     QSqlDatabase database() const { return store.database(); }
+
+    // Another workstation on the same database: a store of its own over the same program folder.
+    struct Second
+    {
+        explicit Second(const OpenStore &) {}
+        FakeStoreUi ui;
+        store::DataStore store{&ui};
+        const store::DataStore::OpenResult opened = store.Open();
+
+        bool isOpen() const { return opened == store::DataStore::OpenResult::Opened; }
+    };
 };
 
 } // namespace vortan::test

@@ -5,9 +5,11 @@
 #include "core/inifile.h"
 #include "store/databasecreator.h"
 #include "store/datastore.h"
+#include "store/transaction.h"
 
 #include <QProcess>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -24,6 +26,8 @@ private slots:
     void serverValueFormsOpenTheSameDatabase_data();
     void serverValueFormsOpenTheSameDatabase();
     void twoWorkstationsInsertingAtOnceLoseNothing();
+    void eightWorkstationsSavingCardsAreNeverRefused();
+    void idleWorkstationHoldsNoTransaction();
 };
 
 void TstServerStore::initTestCase()
@@ -106,6 +110,107 @@ void TstServerStore::twoWorkstationsInsertingAtOnceLoseNothing()
     QCOMPARE(ids.size(), 2 * rowsEach);
     QCOMPARE(perWorkstation.value(QStringLiteral("1")), rowsEach);
     QCOMPARE(perWorkstation.value(QStringLiteral("2")), rowsEach);
+}
+
+void TstServerStore::eightWorkstationsSavingCardsAreNeverRefused()
+{
+    ServerFolder server;
+    QString error;
+    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
+             qPrintable(error));
+
+    constexpr int workstations = 8;
+    constexpr int cardsEach = 40;
+    std::vector<std::unique_ptr<TestFolder>> homes;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    const QString worker = qEnvironmentVariable("VORTAN_BIN_DIR") + QStringLiteral("/vortan-insert-worker");
+    for (int i = 0; i < workstations; ++i) {
+        homes.push_back(std::make_unique<TestFolder>());
+        processes.push_back(std::make_unique<QProcess>());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORTAN_HOME"), homes.back()->path());
+        processes.back()->setProcessEnvironment(env);
+        processes.back()->start(worker, {server.iniValue(), QString::number(cardsEach), QString::number(i + 1),
+                                         QStringLiteral("card")});
+    }
+    for (const auto &process : processes) {
+        QVERIFY(process->waitForFinished(120000));
+        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+    }
+
+    FakeStoreUi ui;
+    TestFolder reader;
+    QVERIFY(IniFile::inFolder(reader.path(), QStringLiteral("VORTAN.INI"))
+                .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), server.iniValue()));
+    DataStore td(&ui);
+    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    store::ReadTransaction read(td.database());
+    QSqlQuery counts(td.database());
+    QVERIFY(counts.exec(QStringLiteral("select (select count(*) from PACJENCI), (select count(distinct ID) from PACJENCI),"
+                                       " (select count(*) from KARTY), (select count(distinct PACJENT) from KARTY),"
+                                       " (select count(*) from KARTY K where not exists"
+                                       "   (select 1 from PACJENCI P where P.ID = K.PACJENT)) from RDB$DATABASE")));
+    QVERIFY(counts.next());
+    QCOMPARE(counts.value(0).toInt(), workstations * cardsEach);
+    QCOMPARE(counts.value(1).toInt(), workstations * cardsEach);
+    QCOMPARE(counts.value(2).toInt(), workstations * cardsEach);
+    QCOMPARE(counts.value(3).toInt(), workstations * cardsEach);
+    QCOMPARE(counts.value(4).toInt(), 0); // every chart row points at its own patient
+}
+
+void TstServerStore::idleWorkstationHoldsNoTransaction()
+{
+    ServerFolder server;
+    QString error;
+    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
+             qPrintable(error));
+
+    // The whole program, started and left alone.
+    TestFolder home;
+    QVERIFY(IniFile::inFolder(home.path(), QStringLiteral("VORTAN.INI"))
+                .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), server.iniValue()));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORTAN_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VORTAN_WORKSTATION_IP"), QStringLiteral("127.0.0.9"));
+    program.setProcessEnvironment(env);
+    program.start(qEnvironmentVariable("VORTAN_BIN_DIR") + QStringLiteral("/vortan"), {});
+    QVERIFY(program.waitForStarted());
+
+    TestFolder observerHome;
+    QVERIFY(IniFile::inFolder(observerHome.path(), QStringLiteral("VORTAN.INI"))
+                .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), server.iniValue()));
+    FakeStoreUi ui;
+    DataStore observer(&ui);
+    QCOMPARE(observer.Open(), DataStore::OpenResult::Opened);
+    const auto othersTransactions = [&observer](const QString &condition) {
+        store::ReadTransaction read(observer.database());
+        QSqlQuery query(observer.database());
+        const bool ok = query.exec(QStringLiteral("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID <> "
+                                                  "CURRENT_CONNECTION and ")
+                                   + condition)
+                        && query.next();
+        return ok ? query.value(0).toInt() : -1;
+    };
+    // Started once its workstation is registered.
+    QElapsedTimer waited;
+    waited.start();
+    const auto registered = [&observer] {
+        store::ReadTransaction read(observer.database());
+        QSqlQuery query(observer.database());
+        return query.exec(QStringLiteral("select count(*) from system where IP = '127.0.0.9'")) && query.next()
+               && query.value(0).toInt() == 1;
+    };
+    while (!registered() && waited.elapsed() < 30000)
+        QTest::qSleep(100);
+    QVERIFY2(registered(), program.readAllStandardError().constData());
+    QTest::qSleep(6000); // left alone a while
+
+    QCOMPARE(othersTransactions(QStringLiteral("MON$ISOLATION_MODE = 1")), 0); // no snapshot
+    QCOMPARE(othersTransactions(QStringLiteral("MON$TIMESTAMP < DATEADD(-5 SECOND TO CURRENT_TIMESTAMP)")), 0);
+    program.kill();
+    program.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TstServerStore)

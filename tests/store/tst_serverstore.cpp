@@ -184,14 +184,22 @@ void TstServerStore::idleWorkstationHoldsNoTransaction()
     FakeStoreUi ui;
     DataStore observer(&ui);
     QCOMPARE(observer.Open(), DataStore::OpenResult::Opened);
-    const auto othersTransactions = [&observer](const QString &condition) {
+    // The program's own transactions (the server's background work is none of its business).
+    const auto programsTransactions = [&observer, &program](const QString &condition) {
         store::ReadTransaction read(observer.database());
         QSqlQuery query(observer.database());
-        const bool ok = query.exec(QStringLiteral("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID <> "
-                                                  "CURRENT_CONNECTION and ")
-                                   + condition)
-                        && query.next();
-        return ok ? query.value(0).toInt() : -1;
+        query.prepare(QStringLiteral("select count(*) from MON$TRANSACTIONS T join MON$ATTACHMENTS A "
+                                     "on A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID where A.MON$REMOTE_PID = ? and ")
+                      + condition);
+        query.addBindValue(program.processId());
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    };
+    const auto programAttached = [&observer, &program] {
+        store::ReadTransaction read(observer.database());
+        QSqlQuery query(observer.database());
+        query.prepare(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PID = ?"));
+        query.addBindValue(program.processId());
+        return query.exec() && query.next() && query.value(0).toInt() > 0;
     };
     // Started once its workstation is registered.
     QElapsedTimer waited;
@@ -207,8 +215,9 @@ void TstServerStore::idleWorkstationHoldsNoTransaction()
     QVERIFY2(registered(), program.readAllStandardError().constData());
     QTest::qSleep(6000); // left alone a while
 
-    QCOMPARE(othersTransactions(QStringLiteral("MON$ISOLATION_MODE = 1")), 0); // no snapshot
-    QCOMPARE(othersTransactions(QStringLiteral("MON$TIMESTAMP < DATEADD(-5 SECOND TO CURRENT_TIMESTAMP)")), 0);
+    QVERIFY(programAttached());
+    QCOMPARE(programsTransactions(QStringLiteral("T.MON$ISOLATION_MODE = 1")), 0); // no snapshot
+    QCOMPARE(programsTransactions(QStringLiteral("T.MON$TIMESTAMP < DATEADD(-5 SECOND TO CURRENT_TIMESTAMP)")), 0);
     program.kill();
     program.waitForFinished();
 }

@@ -275,22 +275,17 @@ void MainWindow::DrukujTerminarzClick(int weeks)
         Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
         return;
     }
-    QList<schedule::SchedulePrintout::Row> rows;
-    QString error;
+    std::optional<schedule::SchedulePrintout::Printout> printout;
     {
         BusyCursor busy;
-        if (!schedule::SchedulePrintout::fill(m_store->database(), QDate::currentDate(), weeks, doctor.lid(),
-                                              config::SettingsSnapshot::current().day, &rows, &error)) {
-            Messages::error(schedule::SchedulePrintout::FillError, this);
-            return;
-        }
+        QString error;
+        printout = schedule::SchedulePrintout::build(m_store->database(), QDate::currentDate(), weeks, doctor.lid(), &error);
     }
-    const QVariantMap cfg = config::CfgStore(m_store).read().value_or(QVariantMap());
-    const reports::Practice practice{cfg.value(QStringLiteral("OWNER")).toString(), cfg.value(QStringLiteral("OWNERL2")).toString(),
-                                     cfg.value(QStringLiteral("OWNERL3")).toString(), cfg.value(QStringLiteral("PROGINFO")).toString()};
-    const auto name = schedule::DoctorRepository(m_store).byLid(doctor.lid());
-    const reports::RenderedReport report = reports::scheduleReport(rows, name ? name->name : QString(), practice, QDate::currentDate());
-    schedule::SchedulePrintout::clear(m_store->database(), rows); // laid out: the work rows are done
+    if (!printout) {
+        Messages::error(schedule::SchedulePrintout::FillError, this);
+        return;
+    }
+    const reports::RenderedReport report = reports::scheduleReport(*printout, QDate::currentDate());
     reports::PrintPreviewWindow::preview(report);
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "store/storeui.h"
+#include "store/transaction.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
 
 #include <QElapsedTimer>
 #include <QList>
@@ -39,6 +44,31 @@ inline double medianMs(int runs, const std::function<void()> &work, const std::f
 inline void report(const QString &what, double ms, int goalMs)
 {
     QTextStream(stdout) << "  " << what << ": " << QString::number(ms, 'f', 1) << " ms (goal " << goalMs << " ms)\n";
+}
+
+// The engine's own cost of a statement: its rows read to the end through a bare forward-only
+// query on the same connection, in one read, as the program's paths read theirs.
+inline double engineMs(int runs, const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    return medianMs(runs, [&] {
+        store::ReadTransaction read(db);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        query.exec();
+        while (query.next())
+            query.value(0);
+    });
+}
+
+// "  what: 12.3 ms (goal 30 ms); bare query 10.1 ms, ratio 1.22 (goal <= 2)"
+inline void report(const QString &what, double ms, int goalMs, double engine)
+{
+    QTextStream(stdout) << "  " << what << ": " << QString::number(ms, 'f', 1) << " ms (goal " << goalMs
+                        << " ms); bare query " << QString::number(engine, 'f', 1) << " ms, ratio "
+                        << QString::number(engine > 0 ? ms / engine : 0, 'f', 2) << " (goal <= 2)\n";
 }
 
 } // namespace vortan::bench

@@ -67,8 +67,10 @@ void measureAppointmentBook(int runs)
         page.resize(1200, 800);
         page.show();
         int weeksBack = 0;
+        const AppointmentStore::Statement weekRead = AppointmentStore::weekStatement(doctor, Week(today), day.start, day.end);
         bench::report(QStringLiteral("loading a week into the grid"),
-                      bench::medianMs(runs, [&] { page.pickWeek(today.addDays(-7 * weeksBack++)); }), 30);
+                      bench::medianMs(runs, [&] { page.pickWeek(today.addDays(-7 * weeksBack++)); }), 30,
+                      bench::engineMs(runs, td.database(), weekRead.sql, weekRead.values));
 
         QSqlQuery patients(td.database());
         patients.exec(QStringLiteral("select first 10 ID, NAZWISKO, IMIE from PACJENCI"));
@@ -90,8 +92,10 @@ void measureAppointmentBook(int runs)
 
         const QList<QTime> starts = day.slotTimes();
         int daysBack = 0;
+        const AppointmentStore::Statement dayRead = AppointmentStore::dayStatement(doctor, today);
         bench::report(QStringLiteral("loading the day list"),
-                      bench::medianMs(runs, [&] { DayList::build(starts, appointments.day(doctor, today.addDays(-daysBack++))); }), 20);
+                      bench::medianMs(runs, [&] { DayList::build(starts, appointments.day(doctor, today.addDays(-daysBack++))); }), 20,
+                      bench::engineMs(runs, td.database(), dayRead.sql, dayRead.values));
     }
     qputenv("VORTAN_HOME", previousHome);
 }

@@ -1,7 +1,7 @@
 // Time from launch to the enabled main window, embedded, on an empty practice database and on one
 // with 100 000 patients and about 20 000 appointments. Prints the figures; the goal is under 1 s.
 //
-//   build/bin/vortan-bench [--patients N] [--runs N] [--only book]
+//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients]
 #include "benchsupport.h"
 #include "demoseeder.h"
 #include "patientsbench.h"
@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
     Messages::setResponder([](Messages::Kind, const QString &, Messages::Buttons) { return Messages::Answer::Ok; });
     int patients = 100000;
     int runs = 5;
-    QString only; // "book": the appointment book's figures alone
+    QString only; // "book" or "patients": those figures alone
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--patients"))
@@ -110,6 +110,14 @@ int main(int argc, char *argv[])
     }
     if (only == QLatin1String("book")) {
         measureAppointmentBook(runs);
+        return 0;
+    }
+
+    if (only == QLatin1String("patients")) {
+        QTemporaryDir seeded;
+        if (!prepare(seeded.path(), patients))
+            return 1;
+        measurePatientRegister(seeded.path(), runs);
         return 0;
     }
 

@@ -13,6 +13,7 @@
 #include "core/widgets/messages.h"
 #include "chart/windows/patientcardwindow.h"
 #include "patients/windows/patientspage.h"
+#include "patients/windows/quickaddwindow.h"
 #include "core/widgets/busycursor.h"
 #include "reports/schedulereport.h"
 #include "reports/windows/printpreviewwindow.h"
@@ -111,7 +112,7 @@ void MainWindow::createTimers()
     connect(addTimer("LekarzTimer", 200), &QTimer::timeout, this, &MainWindow::LekarzTimerTimer);
     connect(addTimer("DoActionTimer", 500), &QTimer::timeout, this, &MainWindow::DoActionTimerTimer);
     // Started by the pages and bridges that own them.
-    for (const char *name : {"SearchTimer", "FilterTimer", "RefTimer", "RefLocalTimer", "TerminTimer",
+    for (const char *name : {"RefTimer", "RefLocalTimer", "TerminTimer",
                              "TifInfo", "GendexInfo", "KodakInfo", "RSVtimer", "DrSuniTimer"})
         addTimer(name, 500);
     addTimer("ExitTimer", 300); // never started
@@ -274,22 +275,17 @@ void MainWindow::DrukujTerminarzClick(int weeks)
         Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
         return;
     }
-    QList<schedule::SchedulePrintout::Row> rows;
-    QString error;
+    std::optional<schedule::SchedulePrintout::Printout> printout;
     {
         BusyCursor busy;
-        if (!schedule::SchedulePrintout::fill(m_store->database(), QDate::currentDate(), weeks, doctor.lid(),
-                                              config::SettingsSnapshot::current().day, &rows, &error)) {
-            Messages::error(schedule::SchedulePrintout::FillError, this);
-            return;
-        }
+        QString error;
+        printout = schedule::SchedulePrintout::build(m_store->database(), QDate::currentDate(), weeks, doctor.lid(), &error);
     }
-    const QVariantMap cfg = config::CfgStore(m_store).read().value_or(QVariantMap());
-    const reports::Practice practice{cfg.value(QStringLiteral("OWNER")).toString(), cfg.value(QStringLiteral("OWNERL2")).toString(),
-                                     cfg.value(QStringLiteral("OWNERL3")).toString(), cfg.value(QStringLiteral("PROGINFO")).toString()};
-    const auto name = schedule::DoctorRepository(m_store).byLid(doctor.lid());
-    const reports::RenderedReport report = reports::scheduleReport(rows, name ? name->name : QString(), practice, QDate::currentDate());
-    schedule::SchedulePrintout::clear(m_store->database(), rows); // laid out: the work rows are done
+    if (!printout) {
+        Messages::error(schedule::SchedulePrintout::FillError, this);
+        return;
+    }
+    const reports::RenderedReport report = reports::scheduleReport(*printout, QDate::currentDate());
     reports::PrintPreviewWindow::preview(report);
 }
 
@@ -386,8 +382,6 @@ void MainWindow::switchToPage(Page page)
     case Pacjenci:
         if (m_patientsPage)
             m_patientsPage->activate();
-        else
-            timer(QStringLiteral("SearchTimer"))->start();
         break;
     case Terminarz:
         timer(QStringLiteral("ResizeTimer"))->start();
@@ -532,6 +526,15 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
         if (m_patientsPage)
             m_patientsPage->selectPatient(id);
     });
+    connect(schedule, &schedule::SchedulePage::quickAddRequested, this, [this](int current) {
+        patients::QuickAddWindow form(m_store, this);
+        int added = 0;
+        connect(&form, &patients::QuickAddWindow::patientAdded, &form, [&added](int id) { added = id; });
+        if (current)
+            form.selectPatient(current);
+        form.exec();
+        m_schedulePage->choosePatient(added ? added : form.selectedPatientId());
+    });
     connect(schedule, &schedule::SchedulePage::refreshRequested, this, [this](const QString &prefix) {
         if (m_refresher)
             m_refresher->TRefresh(prefix);
@@ -563,7 +566,7 @@ void MainWindow::openCard(int patientId)
         const int patient = saved ? saved : patientId;
         if (patient)
             m_patientsPage->selectPatient(patient);
-        timer(QStringLiteral("SearchTimer"))->start();
+        m_patientsPage->reselect();
     }
     switch (m_cardForm->returnTarget()) {
     case chart::PatientCardWindow::ReturnTarget::Schedule:

@@ -6,6 +6,7 @@
 #include "core/widgets/messages.h"
 #include "core/widgets/waitwindow.h"
 #include "chart/windows/patientcardwindow.h"
+#include "patients/sharedpatientlists.h"
 #include "patients/windows/patientspage.h"
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
@@ -50,6 +51,7 @@ bool Startup::launch()
     QCoreApplication::processEvents();
 
     m_store = std::make_unique<store::DataStore>(m_ui);
+    patients::setUpSharedPatientLists(m_store.get());
     connect(m_store.get(), &store::DataStore::opened, m_main, [this] {
         m_main->timer(QStringLiteral("RegTimer"))->start();
     });
@@ -71,8 +73,7 @@ bool Startup::launch()
     startWorkstationNetwork();
     m_main->setSystemForm(new ConnectedUsersWindow(m_store.get(), m_workstations.get(), m_main));
     m_main->setDoctorForms(doctors, new schedule::DoctorLegendWindow(m_store.get(), m_main));
-    m_main->setPatientsPage(new patients::PatientsPage(m_store.get(), m_main->timer(QStringLiteral("SearchTimer")),
-                                                       m_main->timer(QStringLiteral("FilterTimer"))));
+    m_main->setPatientsPage(new patients::PatientsPage(m_store.get()));
     m_main->setSchedulePages(new schedule::SchedulePage(m_store.get()), new schedule::StartPage(m_store.get()));
 
     m_splash->appendLine(QStringLiteral("uruchamianie programu..."));

@@ -4,7 +4,6 @@
 
 #include "core/win1250.h"
 #include "store/schema.h"
-#include "store/datastore.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -72,16 +71,21 @@ bool PatientListQuery::prepare(QSqlQuery &query) const
     return true;
 }
 
+QString patientListStatement()
+{
+    return selectFrom() + QLatin1Char('\n') + UsualOrder;
+}
+
 PatientListQuery allPatients()
 {
     PatientListQuery query;
-    query.sql = store::DataStore::patientListStatement();
+    query.sql = patientListStatement();
     return query;
 }
 
 bool inUsualOrder(const QString &sql)
 {
-    return sql == store::DataStore::patientListStatement() || sql.endsWith(QLatin1Char('\n') + UsualOrder);
+    return sql.endsWith(QLatin1Char('\n') + UsualOrder);
 }
 
 PatientListQuery nameFilter(const QString &surname, const QString &firstName)
@@ -109,7 +113,7 @@ PatientListQuery nameFilter(const QString &surname, const QString &firstName)
 PatientListQuery sorted(SortKey key, bool descending)
 {
     if (key == SortKey::SurnameFirstName && !descending)
-        return allPatients(); // the usual order, which the register reads faster
+        return allPatients();
     const QString direction = descending ? QStringLiteral(" DESC") : QString();
     const QString surname = QStringLiteral("UPPER(NAZWISKO)") + direction;
     const QString firstName = QStringLiteral("UPPER(IMIE)") + direction;

@@ -24,8 +24,9 @@ struct PatientListQuery
 // The columns every form of the list selects, in this order.
 inline constexpr const char *PatientListColumns = "ID, NAZWISKO, IMIE, UBEZPIECZONY, URODZONY, PLEC, RECID";
 
-// The whole register in its usual order (surname, then first name, ascending): the statement the
-// shared lists open with (store::DataStore::patientListStatement).
+// The whole register in its usual order (upper-cased surname, then upper-cased first name,
+// ascending): the statement the shared lists PacjenciQ and Pacjenci2Q open with.
+QString patientListStatement();
 PatientListQuery allPatients();
 
 // Whether a statement of the list, as built here, gives the usual order: the whole register, a

@@ -4,7 +4,7 @@
 
 #include "config/settingssnapshot.h"
 #include "store/fieldcheck.h"
-#include "store/datastore.h"
+#include "store/recordstore.h"
 #include "store/transaction.h"
 
 #include <QDir>
@@ -129,7 +129,10 @@ private:
 
 } // namespace
 
-PatientRegister::PatientRegister(store::DataStore *store) : m_store(store) {}
+PatientRegister::PatientRegister(store::RecordStore *store, const QString &imagesFolder)
+    : m_store(store), m_imagesFolder(imagesFolder)
+{
+}
 
 QString PatientRegister::validateBasicData(const QString &surname, const QString &firstName, const QDate &born)
 {
@@ -302,7 +305,7 @@ bool PatientRegister::deletePatient(int id, QString *error, QStringList *notRena
         if (QFileInfo(folder).isDir())
             putAside(folder);
     }
-    const QString images = m_store->imagesFolder();
+    const QString images = m_imagesFolder;
     if (!images.isEmpty()) {
         QStringList done;
         for (const QString &value : std::as_const(photos)) {

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 namespace vortan::store {
-class DataStore;
+class RecordStore;
 }
 
 namespace vortan::patients {
@@ -17,7 +17,8 @@ namespace vortan::patients {
 class PatientRegister
 {
 public:
-    explicit PatientRegister(store::DataStore *store);
+    // The images folder holds the patients' photographs (empty when there is none).
+    explicit PatientRegister(store::RecordStore *store, const QString &imagesFolder = QString());
 
     // --- required data ------------------------------------------------------------------------
 
@@ -82,7 +83,8 @@ public:
     static QString asideName(const QString &path, const QDate &date);
 
 private:
-    store::DataStore *m_store;
+    store::RecordStore *m_store;
+    QString m_imagesFolder;
     QString m_attachmentsFolder;
 };
 

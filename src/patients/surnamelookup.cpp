@@ -4,11 +4,11 @@
 
 #include "core/win1250.h"
 #include "store/schema.h"
+#include "store/transaction.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
+#include <QAbstractItemModel>
 
 #include <optional>
 
@@ -80,25 +80,19 @@ std::optional<bool> anySurnameStartingWith(const QSqlDatabase &db, const QString
 
 } // namespace
 
-int firstRowWithSurnameStartingWith(QSqlQueryModel *list, const QSqlDatabase &db, const QString &typed)
+int firstRowWithSurnameStartingWith(const QAbstractItemModel *list, int surnameColumn, const QSqlDatabase &db,
+                                    const QString &typed)
 {
-    const int column = list->record().indexOf(Surname);
-    if (column < 0)
+    const int count = list->rowCount();
+    if (surnameColumn < 0 || surnameColumn >= list->columnCount() || count == 0)
         return -1;
     const QString prefix = polishUpper(typed);
-    const auto matches = [&](int row) {
-        return polishUpper(list->index(row, column).data().toString()).startsWith(prefix);
-    };
-    // From the row on, the first match, reading the list further as needed.
+    const auto surnameAt = [&](int row) { return list->index(row, surnameColumn).data(); };
     const auto scanFrom = [&](int row) {
-        for (;; ++row) {
-            while (row >= list->rowCount() && list->canFetchMore())
-                list->fetchMore();
-            if (row >= list->rowCount())
-                return -1;
-            if (matches(row))
+        for (; row < count; ++row)
+            if (polishUpper(surnameAt(row).toString()).startsWith(prefix))
                 return row;
-        }
+        return -1;
     };
 
     const int width = surnameWidth();
@@ -106,38 +100,21 @@ int firstRowWithSurnameStartingWith(QSqlQueryModel *list, const QSqlDatabase &db
         return scanFrom(0);
     if (prefix.size() > width || !Win1250::canEncode(prefix))
         return -1; // no stored surname can begin with it
+
+    store::ReadTransaction read(db);
     // The list shows the register (or a part of it) as it was read: a patient another workstation
     // has renamed since is gone from it at the next refresh, which follows such a change.
     const std::optional<bool> any = anySurnameStartingWith(db, prefix);
     if (!any)
-        return scanFrom(0);
+        return scanFrom(0); // the database could not say: the slow way
     if (!*any)
         return -1;
 
     // A surname beginning with the text never sorts before the text itself, so every row before
-    // the first one sorting at or after the text is no match. The list is in that order: that
-    // row is found by halves among the rows read, reading a batch more while even the last one
-    // read sorts before the text.
+    // the first one sorting at or after the text is no match; the list is in that order.
     SortsFrom sortsFrom(db, prefix, width);
-    const auto surnameAt = [&](int row) { return list->index(row, column).data(); };
     int low = 0;
-    int high = 0;
-    for (;;) {
-        const int count = list->rowCount();
-        if (count > low) {
-            const std::optional<bool> last = sortsFrom(surnameAt(count - 1));
-            if (!last)
-                return scanFrom(0);
-            if (*last) {
-                high = count - 1;
-                break;
-            }
-            low = count;
-        }
-        if (!list->canFetchMore())
-            return -1; // every row sorts before the text
-        list->fetchMore();
-    }
+    int high = count;
     while (low < high) {
         const int middle = low + (high - low) / 2;
         const std::optional<bool> after = sortsFrom(surnameAt(middle));

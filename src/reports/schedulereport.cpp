@@ -52,4 +52,10 @@ RenderedReport scheduleReport(const QList<schedule::SchedulePrintout::Row> &rows
     return report.finish();
 }
 
+RenderedReport scheduleReport(const schedule::SchedulePrintout::Printout &printout, const QDate &printed)
+{
+    return scheduleReport(printout.rows, printout.doctorName,
+                          {printout.owner, printout.ownerLine2, printout.ownerLine3, printout.programInfo}, printed);
+}
+
 } // namespace vortan::reports

@@ -12,5 +12,6 @@ namespace vortan::reports {
 // alternating white and silver, the practice in the footer of every page.
 RenderedReport scheduleReport(const QList<schedule::SchedulePrintout::Row> &rows, const QString &doctorName,
                               const Practice &practice, const QDate &printed);
+RenderedReport scheduleReport(const schedule::SchedulePrintout::Printout &printout, const QDate &printed);
 
 } // namespace vortan::reports

@@ -69,23 +69,37 @@ QList<Appointment> AppointmentStore::read(const QString &sql, const QVariantList
     return rows;
 }
 
+AppointmentStore::Statement AppointmentStore::weekStatement(int doctor, const Week &week, const QTime &start,
+                                                           const QTime &end)
+{
+    Statement statement{Selected + QStringLiteral("where T.DATA >= ? and T.DATA <= ? and T.GODZINA >= ? and T.GODZINA <= ? "),
+                        {week.monday(), week.sunday(), start, end}};
+    if (doctor != 0) {
+        statement.sql += QStringLiteral("and T.LEKARZ = ? ");
+        statement.values << doctor;
+    }
+    statement.sql += QStringLiteral("order by T.DATA, T.GODZINA");
+    return statement;
+}
+
+AppointmentStore::Statement AppointmentStore::dayStatement(int doctor, const QDate &date)
+{
+    return {Selected + QStringLiteral("where T.LEKARZ = ? and T.DATA = ? order by T.GODZINA"), {doctor, date}};
+}
+
 QList<Appointment> AppointmentStore::week(int doctor, const Week &week, const QTime &start, const QTime &end,
                                           QString *error) const
 {
-    QString sql = Selected + QStringLiteral("where T.DATA >= ? and T.DATA <= ? and T.GODZINA >= ? and T.GODZINA <= ? ");
-    QVariantList values{week.monday(), week.sunday(), start, end};
-    if (doctor != 0) {
-        sql += QStringLiteral("and T.LEKARZ = ? ");
-        values << doctor;
-    }
-    return read(sql + QStringLiteral("order by T.DATA, T.GODZINA"), values, error);
+    const Statement statement = weekStatement(doctor, week, start, end);
+    return read(statement.sql, statement.values, error);
 }
 
 QList<Appointment> AppointmentStore::day(int doctor, const QDate &date, QString *error) const
 {
     if (doctor == 0)
         return {};
-    return read(Selected + QStringLiteral("where T.LEKARZ = ? and T.DATA = ? order by T.GODZINA"), {doctor, date}, error);
+    const Statement statement = dayStatement(doctor, date);
+    return read(statement.sql, statement.values, error);
 }
 
 QList<Appointment> AppointmentStore::occupancy(const Week &week, const QTime &start, const QTime &end,

@@ -3,6 +3,7 @@
 #include "appointmentweek.h"
 
 #include <QSqlDatabase>
+#include <QVariantList>
 
 namespace vortan::store {
 class RecordStore;
@@ -18,6 +19,15 @@ public:
     enum class SaveResult { Saved, ChangedElsewhere, Failed };
 
     explicit AppointmentStore(store::RecordStore *store);
+
+    // The statements week() and day() read, with their values (the benchmark times them bare).
+    struct Statement
+    {
+        QString sql;
+        QVariantList values;
+    };
+    static Statement weekStatement(int doctor, const Week &week, const QTime &start, const QTime &end);
+    static Statement dayStatement(int doctor, const QDate &date);
 
     // The doctor's rows of the week between the day's start and end, by date and time, with the
     // patients' names; doctor 0 reads every doctor's rows. Empty with *error set on failure.

@@ -3,11 +3,12 @@
 #include "week.h"
 
 #include "store/connection.h"
+#include "store/transaction.h"
 
 #include <QSqlDatabase>
-
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace vortan::schedule {
 
@@ -63,6 +64,7 @@ bool SchedulePrintout::fill(QSqlDatabase db, const QDate &today, int weeks, int 
     const auto [first, last] = range(today, weeks);
 
     // The doctor's booked patients; notes without a patient are not printed.
+    store::ReadTransaction read(db);
     QSqlQuery booked(db);
     booked.prepare(QStringLiteral("select t.DATA, t.GODZINA, t.OPIS, t.PACJENT, p.NAZWISKO, p.IMIE from TERMINY t "
                                   "join PACJENCI p on t.PACJENT = p.ID "
@@ -90,12 +92,18 @@ bool SchedulePrintout::fill(QSqlDatabase db, const QDate &today, int weeks, int 
                 }
         }
     }
+    booked.finish();
+    read.commit();
 
     // The work table is shared by every workstation: this print writes rows of its own numbers,
     // is laid out from them, and removes only them afterwards.
     QString failure;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        db.transaction();
+        store::WriteTransaction write(db);
+        if (!write.isActive()) {
+            failure = write.error();
+            break;
+        }
         QSqlQuery greatest(db);
         int id = greatest.exec(QStringLiteral("select max(ID) from TERM_PRN")) && greatest.next()
                      ? std::max(greatest.value(0).toInt(), 0) + attempt * 1000
@@ -122,12 +130,15 @@ bool SchedulePrintout::fill(QSqlDatabase db, const QDate &today, int weeks, int 
                 insert.addBindValue(patient == 0 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(patient));
             ok = insert.exec();
         }
-        if (ok && db.commit()) {
+        greatest.finish();
+        if (ok && write.commit(&failure)) {
             failure.clear();
             break;
         }
+        if (ok)
+            break; // the commit was refused: failure says why
         failure = insert.lastError().text();
-        db.rollback();
+        write.rollback();
         if (!store::Connection::isDuplicateKey(insert.lastError()))
             break; // only a number taken by another workstation's print is worth another try
     }
@@ -145,11 +156,46 @@ bool SchedulePrintout::clear(QSqlDatabase db, const QList<Row> &rows)
 {
     if (rows.isEmpty())
         return true;
+    store::WriteTransaction write(db);
     QSqlQuery remove(db);
     remove.prepare(QStringLiteral("delete from TERM_PRN where ID between ? and ?"));
     remove.addBindValue(rows.first().id);
     remove.addBindValue(rows.last().id);
-    return remove.exec();
+    return remove.exec() && write.commit();
+}
+
+std::optional<SchedulePrintout::Printout> SchedulePrintout::build(QSqlDatabase db, const QDate &today, int weeks,
+                                                                   int doctorLid, QString *error)
+{
+    Printout printout;
+    QSqlRecord settings;
+    {
+        store::ReadTransaction read(db);
+        QSqlQuery cfg(db);
+        if (cfg.exec(QStringLiteral("select * from Cfg where ID = 1")) && cfg.next())
+            settings = cfg.record();
+        QSqlQuery doctor(db);
+        doctor.prepare(QStringLiteral("select NAZWALEKARZA from LEKARZE where LID = ?"));
+        doctor.addBindValue(doctorLid);
+        if (!doctor.exec() || !doctor.next()) {
+            if (error)
+                *error = QStringLiteral("Nie można odnaleźć IDentyfikatora Lekarza=") + QString::number(doctorLid);
+            return std::nullopt;
+        }
+        printout.doctorName = doctor.value(0).toString();
+    }
+    const auto text = [&settings](const char *column) { return settings.value(QString::fromLatin1(column)).toString(); };
+    printout.owner = text("OWNER");
+    printout.ownerLine2 = text("OWNERL2");
+    printout.ownerLine3 = text("OWNERL3");
+    printout.programInfo = text("PROGINFO");
+    const config::DaySettings day = config::DaySettings::from(settings.value(QStringLiteral("TIMESLICE")),
+                                                              settings.value(QStringLiteral("STARTHOUR")),
+                                                              settings.value(QStringLiteral("ENDHOUR")));
+    if (!fill(db, today, weeks, doctorLid, day, &printout.rows, error))
+        return std::nullopt;
+    clear(db, printout.rows); // laid out from the rows in hand: the work rows are done
+    return printout;
 }
 
 } // namespace vortan::schedule

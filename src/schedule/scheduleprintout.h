@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTime>
 
+#include <optional>
+
 class QSqlDatabase;
 
 namespace vortan::schedule {
@@ -46,6 +48,20 @@ public:
 
     // Removes this print's rows from the work table (other workstations' prints stay).
     static bool clear(QSqlDatabase db, const QList<Row> &rows);
+
+    // Everything the printed schedule shows: the slot rows with the booked patients, the doctor's
+    // name and the practice's footer lines.
+    struct Printout
+    {
+        QList<Row> rows;
+        QString doctorName;
+        QString owner, ownerLine2, ownerLine3, programInfo;
+    };
+
+    // The schedule of the doctor's weeks as the window and the admin tool print it: the day's slots
+    // and the footer from the practice's settings (Cfg), the doctor's name from LEKARZE, the rows
+    // written to TERM_PRN and removed again once in hand. Empty on failure, *error saying why.
+    static std::optional<Printout> build(QSqlDatabase db, const QDate &today, int weeks, int doctorLid, QString *error);
 
     static const QString FillError; // "Błąd dostępu do tabeli wydruków terminarza."
 };

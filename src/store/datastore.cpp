@@ -59,15 +59,15 @@ Dataset *DataStore::add(Dataset *dataset)
 void DataStore::registerDatasets()
 {
     using K = Dataset::Kind;
-    const QString patientList = patientListStatement();
     add(new Dataset(QStringLiteral("Pacjenci"), K::Query,
                     lines({"SELECT",
                            "ID,RECID,EXTID,NAZWISKO,IMIE,URODZONY,ADRES,KOD,MIASTO,",
                            "TELEFON1,TELEFON2,ZAWOD,PESEL,UWAGI,DATAWYWIADU,STATUS,",
                            "TMP,UBEZPIECZONY,PODPIS,ZDJECIE,ADDITIONAL,PLEC,PSTAMP,",
                            "STAMP,EMAIL,NIP", "FROM PACJENCI", "WHERE ID=:ID"})));
-    add(new Dataset(QStringLiteral("PacjenciQ"), K::Query, patientList));
-    add(new Dataset(QStringLiteral("Pacjenci2Q"), K::Query, patientList));
+    // The patient lists get their statement from the patient register before the store opens.
+    add(new Dataset(QStringLiteral("PacjenciQ"), K::Query, QString()));
+    add(new Dataset(QStringLiteral("Pacjenci2Q"), K::Query, QString()));
     add(new Dataset(QStringLiteral("Pacjenci3Q"), K::Query, QString()));
     add(new Dataset(QStringLiteral("Karty"), K::Query,
                     lines({"SELECT * FROM KARTY", "WHERE KARTY.PACJENT=:PACJENT"})));
@@ -100,42 +100,6 @@ void DataStore::registerDatasets()
         {"System", "system"},     {"Pacjenci2", "PACJENCI"}};
     for (const auto &[name, table] : tables)
         add(Dataset::table(QString::fromUtf8(name), QString::fromUtf8(table), this));
-}
-
-QString DataStore::patientListStatement()
-{
-    static const QString statement = buildPatientListStatement();
-    return statement;
-}
-
-QString DataStore::buildPatientListStatement()
-{
-    // Sorting the whole register by two keys takes the database a while, and nothing can be
-    // shown before the sort is done: no index gives that order. So the list is read in two parts.
-    // The first holds every patient whose surname sorts no later than the surname at place
-    // PatientListFirstPart in the surname index; the index finds these few rows, and they are
-    // sorted at once. The second part, everybody after that surname, is sorted only when the
-    // reader gets there. Each part is in the usual order, and every surname of the first sorts
-    // before every surname of the second, and Firebird reads the parts of a UNION ALL one after
-    // the other, so together they are the register in its usual order (a test holds it to that).
-    // A register of no more patients than that ends at its last surname: all in the first part.
-    const QString boundary =
-        QStringLiteral("(SELECT COALESCE(\n"
-                       "  (SELECT FIRST 1 SKIP %1 UPPER(NAZWISKO) FROM PACJENCI\n"
-                       "   WHERE UPPER(NAZWISKO) IS NOT NULL ORDER BY UPPER(NAZWISKO)),\n"
-                       "  (SELECT MAX(UPPER(NAZWISKO)) FROM PACJENCI)) AS K FROM RDB$DATABASE) B")
-            .arg(PatientListFirstPart - 1);
-    const auto part = [&boundary](const QString &condition) -> QString {
-        return QStringLiteral("SELECT * FROM (\n"
-                              "SELECT P.ID, P.NAZWISKO, P.IMIE, P.UBEZPIECZONY, P.URODZONY, P.PLEC, P.RECID\n"
-                              "FROM ")
-               + boundary + QStringLiteral("\nJOIN PACJENCI P ON ") + condition
-               + QStringLiteral("\nORDER BY UPPER(P.NAZWISKO), UPPER(P.IMIE))");
-    };
-    // The second part reads the table itself: through the index it would visit nearly every row
-    // one by one. Naming the collation the column already has keeps the index out of it.
-    return part(QStringLiteral("UPPER(P.NAZWISKO) <= B.K OR UPPER(P.NAZWISKO) IS NULL"))
-           + QStringLiteral("\nUNION ALL\n") + part(QStringLiteral("UPPER(P.NAZWISKO COLLATE PXW_PLK) > B.K"));
 }
 
 Dataset *DataStore::dataset(const QString &name) const
@@ -323,7 +287,10 @@ bool DataStore::openSharedDatasets()
     // The second patient list serves only the appointment book's patient picker: it opens when the
     // picker first needs it, so a large register is sorted once at start, not twice.
     for (const char *name : {"StanyQ", "OswiadczeniaQ", "PacjenciQ", "FakturyQ"}) {
-        if (!dataset(QString::fromUtf8(name))->open(database()))
+        Dataset *shared = dataset(QString::fromUtf8(name));
+        if (shared->sql().isEmpty())
+            continue; // no owner has given it a statement: it opens when its owner needs it
+        if (!shared->open(database()))
             return false;
         m_ui->processEvents();
     }

@@ -40,12 +40,6 @@ public:
     // Opens a table dataset; on failure shows "Nie mogę otworzyć tabeli " + the table and goes on.
     bool OpenTable(Dataset *dataset);
 
-    // The whole patient register in its usual order: upper-cased surname, then upper-cased first
-    // name. The shared lists PacjenciQ and Pacjenci2Q open with it.
-    static QString patientListStatement();
-    // How many patients the first part of that statement holds at least (see datastore.cpp).
-    static constexpr int PatientListFirstPart = 1000;
-
     Dataset *dataset(const QString &name) const;          // exact name
     QList<Dataset *> datasetsStartingWith(const QString &prefix) const; // case ignored
     QList<Dataset *> datasets() const { return m_datasets; }
@@ -69,7 +63,6 @@ private:
     void prepareImagesFolder();
     bool openSharedDatasets();
     bool writeBackIni();
-    static QString buildPatientListStatement();
     Dataset *add(Dataset *dataset);
     void registerDatasets();
 

@@ -9,6 +9,7 @@
 #include "app/workstations.h"
 #include "core/applog.h"
 #include "core/workstationsettings.h"
+#include "patients/sharedpatientlists.h"
 #include "store/databasecreator.h"
 #include "store/datastore.h"
 
@@ -187,6 +188,7 @@ void TstRefresh::localRefreshMatchesPrefixesWithoutCase()
     TestDatabase folder;
     FakeStoreUi ui;
     DataStore td(&ui);
+    patients::setUpSharedPatientLists(&td);
     QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     Refresher refresher(&td, nullptr, nullptr, nullptr);
     const QStringList expected = openDatasetsStartingWith(td, prefix);

@@ -297,7 +297,7 @@ void TstPatientRegister::quickAdd()
                     &error),
              qPrintable(error));
 
-    PatientRegister patients(&practice.td);
+    PatientRegister patients(&practice.td, practice.images());
     int id = -1;
     QCOMPARE(patients.quickAdd(surname, firstName, born, &id, &error), result);
 
@@ -357,7 +357,7 @@ void TstPatientRegister::deletionRemovesThePatientsRowsAndPutsHisFilesAside()
     const QList<SeededRow> rows = seed(practice, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    PatientRegister patients(&practice.td);
+    PatientRegister patients(&practice.td, practice.images());
     const QString attachments = practice.folder.filePath(QStringLiteral("ZALACZNIKI"));
     patients.setAttachmentsFolder(attachments);
     QStringList notRenamed;
@@ -410,7 +410,7 @@ void TstPatientRegister::failedDeletionLeavesEverything()
     for (const QString &statement : ddl)
         QVERIFY2(runDdl(practice.td.database(), statement, &error), qPrintable(error));
 
-    PatientRegister patients(&practice.td);
+    PatientRegister patients(&practice.td, practice.images());
     const QString attachments = practice.folder.filePath(QStringLiteral("ZALACZNIKI"));
     patients.setAttachmentsFolder(attachments);
     QVERIFY(!patients.deletePatient(PatientA, &error));
@@ -470,7 +470,7 @@ void TstPatientRegister::photoValuesNeverLeadOutOfTheImagesFolder()
         QVERIFY2(insert(db, QStringLiteral("KARTY"), chart, &error), qPrintable(error));
     }
 
-    PatientRegister patients(&practice.td);
+    PatientRegister patients(&practice.td, practice.images());
     QStringList notRenamed;
     QVERIFY2(patients.deletePatient(5, &error, &notRenamed), qPrintable(error));
     QCOMPARE(notRenamed, QStringList());
@@ -502,7 +502,7 @@ void TstPatientRegister::fileThatCannotBeRenamedIsReported()
                     &error),
              qPrintable(error));
 
-    PatientRegister patients(&practice.td);
+    PatientRegister patients(&practice.td, practice.images());
     patients.setAttachmentsFolder(attachments);
     QStringList notRenamed;
     QVERIFY2(patients.deletePatient(5, &error, &notRenamed), qPrintable(error));

@@ -3,9 +3,11 @@
 
 #include "patients/patientlistquery.h"
 #include "patients/polishupper.h"
+#include "patients/sharedpatientlists.h"
 #include "patients/surnamelookup.h"
 #include "store/datastore.h"
 
+#include <QIdentityProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -32,9 +34,8 @@ const char *const Named[][2] = {
 };
 constexpr int NamedCount = int(sizeof(Named) / sizeof(Named[0]));
 
-// A register: the named patients, `fillers` more called MALINOWSKI (who sort among them and hold
-// the place where the list's first part ends when there are enough of them), and `nameless`
-// patients without a surname.
+// A register: the named patients, `fillers` more called MALINOWSKI (who sort among them and make
+// the list long), and `nameless` patients without a surname.
 struct Register
 {
     TestDatabase folder;
@@ -104,6 +105,18 @@ int scannedRow(const QList<QVariantList> &rows, const QString &typed)
     return -1;
 }
 
+// Counts the values read from the list.
+class CountingReads : public QIdentityProxyModel
+{
+public:
+    mutable int reads = 0;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        ++reads;
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 const QString PlainOrder = QStringLiteral(
     "select ID, NAZWISKO, IMIE from PACJENCI order by UPPER(NAZWISKO), UPPER(IMIE)");
 
@@ -113,54 +126,43 @@ class TstSurnameLookup : public QObject
 {
     Q_OBJECT
 private slots:
-    void wholeRegisterIsInTheUsualOrder_data();
-    void wholeRegisterIsInTheUsualOrder();
+    void sharedListsHoldTheWholeRegisterInTheUsualOrder();
     void lookupLandsWhereAScanLands_data();
     void lookupLandsWhereAScanLands();
     void usualOrderIsRecognised();
 };
 
-void TstSurnameLookup::wholeRegisterIsInTheUsualOrder_data()
+void TstSurnameLookup::sharedListsHoldTheWholeRegisterInTheUsualOrder()
 {
-    QTest::addColumn<int>("fillers");
-    QTest::addColumn<int>("nameless");
-    const int part = store::DataStore::PatientListFirstPart;
-    const int withSurname = NamedCount - 1; // one named patient has none
-    QTest::newRow("a few patients") << 0 << 0;
-    QTest::newRow("one short of the first part") << part - withSurname - 1 << 0;
-    QTest::newRow("just the first part") << part - withSurname << 0;
-    QTest::newRow("one over the first part") << part - withSurname + 1 << 0;
-    QTest::newRow("one surname across the end of the first part") << part + 300 << 0;
-    QTest::newRow("more without a surname than the first part") << 0 << part + 10;
-    QTest::newRow("both over the first part") << part + 50 << part + 10;
-}
-
-void TstSurnameLookup::wholeRegisterIsInTheUsualOrder()
-{
-    QFETCH(int, fillers);
-    QFETCH(int, nameless);
-    Register practice(fillers, nameless);
-    const QList<QVariantList> listed = practice.rows(allPatients().sql);
-    const QList<QVariantList> sorted = practice.rows(PlainOrder);
-    QCOMPARE(listed.size(), NamedCount + fillers + nameless);
-    QCOMPARE(listed.size(), sorted.size());
-
-    // Rows of equal surname and first name may come in either order; everything else the same.
-    QStringList listedKeys, sortedKeys;
-    QList<int> listedIds, sortedIds;
-    for (int i = 0; i < listed.size(); ++i) {
-        listedKeys << sortKey(listed.at(i));
-        sortedKeys << sortKey(sorted.at(i));
-        listedIds << listed.at(i).at(0).toInt();
-        sortedIds << sorted.at(i).at(0).toInt();
+    Register practice(1200, 3);
+    setUpSharedPatientLists(&practice.td);
+    store::Dataset *list = practice.td.dataset(QStringLiteral("PacjenciQ"));
+    QCOMPARE(list->sql(), allPatients().sql);
+    QCOMPARE(practice.td.dataset(QStringLiteral("Pacjenci2Q"))->sql(), allPatients().sql);
+    QVERIFY(list->open(practice.td.database()));
+    // Read whole at once: nothing is left to be fetched row by row later.
+    QCOMPARE(list->model()->rowCount(), NamedCount + 1200 + 3);
+    QVERIFY(!list->model()->canFetchMore());
+    QStringList keys, expected;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QSqlRecord record = list->model()->record(row);
+        keys << sortKey({record.value(0), record.value(1), record.value(2)});
     }
-    QCOMPARE(listedKeys, sortedKeys);
-    std::sort(listedIds.begin(), listedIds.end());
-    std::sort(sortedIds.begin(), sortedIds.end());
-    QCOMPARE(listedIds, sortedIds);
+    for (const QVariantList &row : practice.rows(PlainOrder))
+        expected << sortKey(row);
+    QCOMPARE(keys, expected);
 
-    // The shared list opens with the same statement.
-    QCOMPARE(practice.td.dataset(QStringLiteral("PacjenciQ"))->sql(), allPatients().sql);
+    // The row of a patient is looked up, and follows the list when it is read again.
+    PatientRows *rows = PatientRows::of(list);
+    QCOMPARE(PatientRows::of(list), rows);
+    const int zak = 22; // Żak
+    QCOMPARE(list->model()->record(rows->rowOf(zak)).value(QStringLiteral("ID")).toInt(), zak);
+    QCOMPARE(rows->rowOf(99999), -1);
+    const PatientListQuery narrowed = nameFilter(QStringLiteral("ż"), QString());
+    list->setStatement(narrowed.sql, narrowed.values);
+    QVERIFY(list->open(practice.td.database()));
+    QCOMPARE(rows->rowOf(zak), 0);
+    QCOMPARE(rows->rowOf(1), -1);
 }
 
 void TstSurnameLookup::lookupLandsWhereAScanLands_data()
@@ -184,11 +186,11 @@ void TstSurnameLookup::lookupLandsWhereAScanLands_data()
     row("apostrophe", "o'", "", "O'Hara Sean");
     row("S is not Ś", "s", "", "Sikora Ewa");
     row("Ś", "ś", "", "Śliwa Jan");
-    row("beyond the first part", "sz", "", "Szulc Ola");
+    row("after the fillers", "sz", "", "Szulc Ola");
     row("Z", "z", "", "Zając Ola");
     row("Ź", "ź", "", "Źrebiec Jan");
     row("Ż, the last letter", "żY", "", "Żyła Anna");
-    row("fillers across the first part", "malinowski", "", "MALINOWSKI IMIE0001");
+    row("first of many equal surnames", "malinowski", "", "MALINOWSKI IMIE0001");
     row("surname without first name first", "nowak", "", "Nowak ");
     row("blank typed after the surname", "nowak ", "", "");
     row("no such surname", "quirk", "", "");
@@ -204,15 +206,14 @@ void TstSurnameLookup::lookupLandsWhereAScanLands()
     QFETCH(QString, filter);
     QFETCH(QString, expected);
 
-    Register practice(store::DataStore::PatientListFirstPart + 200, 3);
+    Register practice(1200, 3);
     const PatientListQuery query = filter.isEmpty() ? allPatients() : nameFilter(filter, QString());
     QVERIFY(inUsualOrder(query.sql));
     store::Dataset *list = practice.td.dataset(QStringLiteral("PacjenciQ"));
     list->setStatement(query.sql, query.values);
     QVERIFY(list->open(practice.td.database()));
     QSqlQueryModel *model = list->model();
-    const int firstBatch = model->rowCount();
-    QCOMPARE(model->canFetchMore(), filter.isEmpty()); // the whole register is more than a batch
+    const int surname = model->record().indexOf(QStringLiteral("NAZWISKO"));
 
     // The slow answer, from the same statement read to its end.
     QSqlQuery all(practice.td.database());
@@ -222,7 +223,9 @@ void TstSurnameLookup::lookupLandsWhereAScanLands()
         rows << QVariantList{all.value(0), all.value(1), all.value(2)};
     const int scanned = scannedRow(rows, typed);
 
-    const int found = firstRowWithSurnameStartingWith(model, practice.td.database(), typed);
+    CountingReads counted;
+    counted.setSourceModel(model);
+    const int found = firstRowWithSurnameStartingWith(&counted, surname, practice.td.database(), typed);
     QCOMPARE(found, scanned);
     if (expected.isEmpty()) {
         QCOMPARE(found, -1);
@@ -232,11 +235,11 @@ void TstSurnameLookup::lookupLandsWhereAScanLands()
         QCOMPARE(record.value(QStringLiteral("NAZWISKO")).toString() + QLatin1Char(' ')
                      + record.value(QStringLiteral("IMIE")).toString(),
                  expected);
-        // Read no further than the batch holding the row.
-        QVERIFY(model->rowCount() <= std::max(firstBatch, found + firstBatch));
     }
+    // Found by halves: a few rows looked at, not every row up to the match.
+    QVERIFY2(counted.reads <= 3 * 11 + 5, qPrintable(QString::number(counted.reads)));
     if (scannedRow(practice.rows(PlainOrder), typed) < 0)
-        QCOMPARE(model->rowCount(), firstBatch); // nobody has such a surname: nothing read
+        QCOMPARE(counted.reads, 0); // nobody has such a surname: the list is not looked at
 }
 
 void TstSurnameLookup::usualOrderIsRecognised()

@@ -162,7 +162,7 @@ void TstPatientSearchWindow::searchWaitsForThePage()
     QVERIFY(search->isHidden());
     QVERIFY(form.busyIndicator()->isVisible());
     QCOMPARE(form.busyIndicator()->maximum(), 0);
-    form.SzukajClick(); // a second search cannot start meanwhile
+    form.startSearch(); // a second search cannot start meanwhile
     QCOMPARE(requested.size(), 1);
 
     form.searchFinished();

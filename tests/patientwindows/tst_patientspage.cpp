@@ -22,7 +22,7 @@ using namespace vortan::test;
 namespace {
 
 
-// A register with a few patients and the page over it, its timers replaced by direct calls.
+// A register with a few patients and the page over it; its timers are driven by the test.
 struct Register
 {
     TestDatabase folder;
@@ -47,10 +47,20 @@ struct Register
             insert.exec();
         }
         td.dataset(QStringLiteral("PacjenciQ"))->refresh();
-        page = std::make_unique<PatientsPage>(&td, nullptr, nullptr);
+        page = std::make_unique<PatientsPage>(&td);
         QObject::connect(page.get(), &PatientsPage::captionChanged, [this](const QString &c) { captions << c; });
         page->resize(800, 500);
         page->show();
+    }
+
+    // The patient chosen, and the selection step the search timer then runs.
+    bool select(int id)
+    {
+        if (!page->selectPatient(id) || !page->searchTimer()->isActive())
+            return false;
+        page->searchTimer()->stop();
+        page->showSelectedPatient();
+        return true;
     }
 
     QStringList listed() const
@@ -111,7 +121,7 @@ void TstPatientsPage::nameFilter()
     reg.page->surnameFilter()->insert(surname);
     reg.page->firstNameFilter()->insert(firstName);
     QCOMPARE(reg.page->surnameFilter()->text(), surname.toUpper()); // capitals as typed
-    reg.page->FilterTimerTimer();
+    reg.page->applyNameFilter();
     QStringList shown = reg.listed();
     // Stored names keep their case; compare without it, order included.
     QCOMPARE(shown.size(), listed.size());
@@ -123,23 +133,23 @@ void TstPatientsPage::titlesToggleTheOrder()
 {
     Register reg(Practice);
     QTest::keyClicks(reg.page->surnameFilter(), QStringLiteral("kow"));
-    reg.page->FilterTimerTimer();
+    reg.page->applyNameFilter();
     QHeaderView *titles = reg.page->list()->horizontalHeader();
 
-    reg.page->SetPacjent(SortKey::SurnameFirstName);
+    reg.page->sortBy(SortKey::SurnameFirstName);
     QVERIFY(reg.page->surnameFilter()->text().isEmpty()); // sorting shows the whole register
     QCOMPARE(reg.listed().size(), Practice.size());
     QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(reg.listed().first().toUpper(), QStringLiteral("KOWALSKA ANNA"));
 
-    reg.page->SetPacjent(SortKey::SurnameFirstName);
+    reg.page->sortBy(SortKey::SurnameFirstName);
     QCOMPARE(titles->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(reg.listed().first().toUpper(), QStringLiteral("ŻAK ZENON"));
 
-    reg.page->SetPacjent(SortKey::SurnameFirstName);
+    reg.page->sortBy(SortKey::SurnameFirstName);
     QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
 
-    reg.page->SetPacjent(SortKey::FirstNameSurname);
+    reg.page->sortBy(SortKey::FirstNameSurname);
     QCOMPARE(titles->sortIndicatorSection(), 2);
     QCOMPARE(titles->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(reg.listed().first().toUpper(), QStringLiteral("KOWALSKA ANNA"));
@@ -148,7 +158,7 @@ void TstPatientsPage::titlesToggleTheOrder()
 void TstPatientsPage::selectionStepOnAnEmptyRegister()
 {
     Register reg({});
-    reg.page->SearchTimerTimer();
+    reg.page->showSelectedPatient();
     QCOMPARE(reg.captions.last(), QStringLiteral("VORTAN DEMO - Obsługa gabinetu stomatologicznego"));
     QVERIFY(!reg.page->action(QStringLiteral("Popraw"))->isEnabled());
     QVERIFY(!reg.page->action(QStringLiteral("Usuń"))->isEnabled());
@@ -161,7 +171,7 @@ void TstPatientsPage::selectionStepOnAnEmptyRegister()
 void TstPatientsPage::selectionStepShowsThePatient()
 {
     Register reg(Practice);
-    QVERIFY(reg.page->selectPatient(70000));
+    QVERIFY(reg.select(70000));
     QVERIFY(!reg.page->coverShown());
     QCOMPARE(reg.page->shownPatient(), 70000);
     QCOMPARE(CurrentPatient::instance().id(), 70000);
@@ -172,7 +182,7 @@ void TstPatientsPage::selectionStepShowsThePatient()
     QVERIFY(reg.page->noStatementShown()); // TMP empty
     QVERIFY(reg.page->action(QStringLiteral("Popraw"))->isEnabled());
 
-    QVERIFY(reg.page->selectPatient(1));
+    QVERIFY(reg.select(1));
     QVERIFY(!reg.page->noStatementShown()); // TMP "O"
     QCOMPARE(reg.captions.last(), QStringLiteral("VORTAN DEMO - KOWALSKI, Jan"));
 }
@@ -184,7 +194,8 @@ void TstPatientsPage::letterTypedInTheListStartsAFilter()
     QTest::keyClick(reg.page->list(), Qt::Key_N, Qt::NoModifier);
     QCOMPARE(reg.page->surnameFilter()->text(), QStringLiteral("N"));
     QCOMPARE(reg.page->focusWidget(), reg.page->surnameFilter());
-    reg.page->FilterTimerTimer();
+    QVERIFY(reg.page->filterTimer()->isActive());
+    reg.page->applyNameFilter();
     QCOMPARE(reg.listed(), QStringList{QStringLiteral("Nowak Łucja")});
 }
 
@@ -196,11 +207,11 @@ void TstPatientsPage::deletionAsksAndRemovesEverything()
                                      "UCZULENIA, OBRZEKI, POKRZYWKA, SWEDZENIE, DUSZNOSCI) "
                                      "values (1, 2, 'F','F','F','F','F','F','F','F','F','F')")));
     QVERIFY(rows.exec(QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA) values (1, 2, 1, current_date, '10:00')")));
-    QVERIFY(reg.page->selectPatient(2));
+    QVERIFY(reg.select(2));
     MessageLog messages;
     QStringList refreshed;
     QObject::connect(reg.page.get(), &PatientsPage::refreshRequested, [&](const QString &p) { refreshed << p; });
-    reg.page->PacjentDelBtnClick();
+    reg.page->deletePatient();
     QCOMPARE(messages.shown.first(), QStringLiteral("Czy mam usunąć wybraną kartę wraz ze wszystkimi danymi ?"));
     // With the delivered settings the warning follows; "No" there goes on.
     messages.answer = Messages::Answer::Yes;
@@ -218,7 +229,7 @@ void TstPatientsPage::deletionAsksAndRemovesEverything()
         second << text;
         return text.startsWith(QStringLiteral("Czy zaniechać")) ? Messages::Answer::No : Messages::Answer::Yes;
     });
-    reg.page->PacjentDelBtnClick();
+    reg.page->deletePatient();
     QVERIFY(left.exec(QStringLiteral("select (select count(*) from PACJENCI where ID = 2), (select count(*) from KARTY where PACJENT = 2),"
                                      " (select count(*) from TERMINY where PACJENT = 2) from RDB$DATABASE")));
     QVERIFY(left.next());
@@ -230,10 +241,10 @@ void TstPatientsPage::deletionAsksAndRemovesEverything()
 void TstPatientsPage::refusedDeletionKeepsThePatient()
 {
     Register reg(Practice);
-    QVERIFY(reg.page->selectPatient(3));
+    QVERIFY(reg.select(3));
     MessageLog messages;
     messages.answer = Messages::Answer::No;
-    reg.page->PacjentDelBtnClick();
+    reg.page->deletePatient();
     QCOMPARE(messages.shown, QStringList{QStringLiteral("Czy mam usunąć wybraną kartę wraz ze wszystkimi danymi ?")});
     QVERIFY(reg.listed().contains(QStringLiteral("ŁUKASIEWICZ Ignacy")));
 }
@@ -242,8 +253,8 @@ void TstPatientsPage::pickerFindsAPatientHiddenByTheFilter()
 {
     Register reg(Practice);
     QTest::keyClicks(reg.page->surnameFilter(), QStringLiteral("kow"));
-    reg.page->FilterTimerTimer();
-    QVERIFY(reg.page->selectPatient(5));
+    reg.page->applyNameFilter();
+    QVERIFY(reg.select(5));
     QVERIFY(reg.page->surnameFilter()->text().isEmpty());
     QCOMPARE(reg.page->shownPatient(), 5);
 }

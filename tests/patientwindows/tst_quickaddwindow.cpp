@@ -4,6 +4,7 @@
 #include "core/widgets/messages.h"
 #include "patients/patientlistquery.h"
 #include "patients/patientregister.h"
+#include "patients/sharedpatientlists.h"
 #include "patients/windows/quickaddwindow.h"
 #include "store/datastore.h"
 
@@ -61,8 +62,8 @@ void retype(QLineEdit *field, const QString &text)
 
 constexpr int Fillers = 600;
 
-// A register larger than one batch of the list: the named patients, and the fillers
-// MALINOWSKI IMIE001 ... all born 01.01.1970, which sort between them.
+// A register of some length: the named patients, and the fillers MALINOWSKI IMIE001 ... all born
+// 01.01.1970, which sort between them.
 struct Register
 {
     TestDatabase folder;
@@ -72,6 +73,7 @@ struct Register
 
     Register()
     {
+        setUpSharedPatientLists(&td);
         if (td.Open() != store::DataStore::OpenResult::Opened)
             qFatal("no database");
         QSqlDatabase db = td.database();
@@ -144,7 +146,6 @@ private slots:
     void gridShowsNamesAndBirthDates();
     void typingMovesTheList_data();
     void typingMovesTheList();
-    void aMatchInTheFirstBatchReadsNoFurther();
     void newPatientIsAddedAndChosen();
     void refusedAdditionsStoreNothing_data();
     void refusedAdditionsStoreNothing();
@@ -188,11 +189,11 @@ void TstQuickAddWindow::typingMovesTheList_data()
     QTest::newRow("L is not Ł") << false << QStringLiteral("la") << QStringLiteral("Lis Łucja");
     QTest::newRow("first in list order of two") << false << QStringLiteral("kowal") << QStringLiteral("Kowal Ewa");
     QTest::newRow("narrowed to the longer name") << false << QStringLiteral("kowals") << QStringLiteral("KOWALSKI ADAM");
-    QTest::newRow("surname beyond the first batch") << false << QStringLiteral("żA") << QStringLiteral("ŻAK ŹDZISŁAW");
+    QTest::newRow("surname far down the list") << false << QStringLiteral("żA") << QStringLiteral("ŻAK ŹDZISŁAW");
     QTest::newRow("no such surname") << false << QStringLiteral("Quirk") << QString();
     QTest::newRow("no such first name") << true << QStringLiteral("xawery") << QString();
     QTest::newRow("first name, Polish") << true << QStringLiteral("łu") << QStringLiteral("Lis Łucja");
-    QTest::newRow("first name beyond the first batch") << true << QStringLiteral("źdź") << QStringLiteral("ŻAK ŹDZISŁAW");
+    QTest::newRow("first name far down the list") << true << QStringLiteral("źdź") << QStringLiteral("ŻAK ŹDZISŁAW");
     QTest::newRow("first name stored in small letters") << true << QStringLiteral("OL") << QStringLiteral("Zając ola");
     QTest::newRow("first name, first of many") << true << QStringLiteral("ewe") << QStringLiteral("Łagowska Ewelina");
 }
@@ -204,7 +205,9 @@ void TstQuickAddWindow::typingMovesTheList()
     QFETCH(QString, expected);
 
     Register practice;
-    QVERIFY(practice.list()->canFetchMore()); // the register is larger than one batch
+    // The shared list is read whole: moving through it reads nothing more.
+    QCOMPARE(practice.list()->rowCount(), Fillers + 7);
+    QVERIFY(!practice.list()->canFetchMore());
     Window window(&practice.td);
     QLineEdit *field = byFirstName ? window.form.searchFirstNameField() : window.form.searchSurnameField();
     QCOMPARE(field->accessibleName(), byFirstName ? QStringLiteral("Imię") : QStringLiteral("Nazwisko"));
@@ -233,19 +236,6 @@ void TstQuickAddWindow::typingMovesTheList()
     QCOMPARE(field->text(), QString());
     QCOMPARE(window.current(), QStringLiteral("Abacki Jan"));
     QCOMPARE(window.form.selectedPatientId(), 1);
-}
-
-void TstQuickAddWindow::aMatchInTheFirstBatchReadsNoFurther()
-{
-    Register practice;
-    Window window(&practice.td);
-    const int batch = practice.list()->rowCount();
-    QVERIFY(batch < Fillers);
-    type(window.form.searchSurnameField(), QStringLiteral("malinowski"));
-    type(window.form.searchFirstNameField(), QStringLiteral("imie050"));
-    QCOMPARE(window.current(), QStringLiteral("MALINOWSKI IMIE050"));
-    QCOMPARE(practice.list()->rowCount(), batch);
-    QVERIFY(practice.list()->canFetchMore());
 }
 
 void TstQuickAddWindow::newPatientIsAddedAndChosen()
@@ -279,7 +269,7 @@ void TstQuickAddWindow::newPatientIsAddedAndChosen()
     QCOMPARE(practice.count(QStringLiteral("where ID = ? and NAZWISKO = ? and IMIE = ? and URODZONY = ?"),
                             {id, QStringLiteral("ŻÓŁTOWSKI"), QStringLiteral("ŁUKASZ"), QDate(1984, 2, 29)}),
              1);
-    // The list holds him, beyond its first batch, and stands on him.
+    // The list holds him, far down, and stands on him.
     QCOMPARE(window.form.selectedPatientId(), id);
     QCOMPARE(window.current(), QStringLiteral("ŻÓŁTOWSKI ŁUKASZ"));
     QCOMPARE(window.form.list()->currentIndex().siblingAtColumn(2).data().toString(), QStringLiteral("29.02.1984"));
@@ -365,7 +355,7 @@ void TstQuickAddWindow::aNarrowedListMakesRoomForTheNewPatient()
     QCOMPARE(added.size(), 1);
     QCOMPARE(window.form.selectedPatientId(), added.first().first().toInt());
     QCOMPARE(window.current(), QStringLiteral("ZIELIŃSKI PIOTR"));
-    QVERIFY(practice.list()->canFetchMore() || practice.list()->rowCount() > Fillers);
+    QVERIFY(practice.list()->rowCount() > Fillers); // the whole register again
 
     // A new patient the narrowed list holds keeps the list as it was.
     const PatientListQuery again = nameFilter(QStringLiteral("z"), QString());

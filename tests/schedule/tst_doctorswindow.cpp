@@ -95,11 +95,11 @@ void TstDoctorsWindow::anEmptyPracticeAddsItsFirstDoctor()
 {
     Practice practice({});
     QCOMPARE(practice.colorFile(), QByteArray()); // made at opening, empty for an empty practice
-    practice.form->DopiszClick();
+    practice.form->addDoctor();
     QVERIFY(practice.form->editPanel()->isVisible());
     QCOMPARE(practice.form->windowTitle(), QStringLiteral("Nowy Lekarz - Lista Lekarzy"));
     practice.form->nameField()->setText(QStringLiteral("Żurawska Łucja"));
-    practice.form->EditZamknijClick();
+    practice.form->leaveEditPanel();
     QCOMPARE(practice.messages.shown, QStringList{QStringLiteral("Czy zapisać zmiany ?")});
     QVERIFY(!practice.form->editPanel()->isVisible());
     QCOMPARE(practice.form->windowTitle(), QStringLiteral("Lista Lekarzy"));
@@ -118,28 +118,28 @@ void TstDoctorsWindow::openingAnotherRecordNeverChangesTheLevel()
     {
         Practice practice({{1, "Recepcja", 3}, {2, "Nowak Jan", 1}}, 1);
         QVERIFY(practice.form->selectLid(2));
-        practice.form->PoprawClick();
+        practice.form->editDoctor();
         QCOMPARE(practice.messages.takeLast(), QStringLiteral("Brak uprawnień do tej operacji."));
         QVERIFY(!practice.form->editPanel()->isVisible());
         QCOMPARE(CurrentDoctor::instance().level(), 3);
-        practice.form->DopiszClick();
+        practice.form->addDoctor();
         QCOMPARE(practice.messages.takeLast(), QStringLiteral("Brak uprawnień do tej operacji."));
     }
     {
         Practice practice({{1, "Nowak Jan", 1}, {2, "Recepcja", 3}}, 1);
         QVERIFY(practice.form->selectLid(2));
-        practice.form->PoprawClick();
+        practice.form->editDoctor();
         QVERIFY(practice.form->editPanel()->isVisible());
         QCOMPARE(CurrentDoctor::instance().level(), 1); // the administrator stays one
         QVERIFY(!practice.form->passwordButton()->isEnabled()); // not his own record
-        practice.form->EditZamknijClick();
+        practice.form->leaveEditPanel();
         QVERIFY(practice.messages.shown.isEmpty()); // nothing changed, nothing asked
     }
     {
         // A doctor may edit his own record but not give himself another level.
         Practice practice({{1, "Admin", 1}, {2, "Kowalski Piotr", 2}}, 2);
         practice.form->selectLid(2);
-        practice.form->PoprawClick();
+        practice.form->editDoctor();
         QVERIFY(practice.form->editPanel()->isVisible());
         QVERIFY(!practice.form->levelField()->isEnabled());
         QVERIFY(practice.form->passwordButton()->isEnabled());
@@ -149,7 +149,7 @@ void TstDoctorsWindow::openingAnotherRecordNeverChangesTheLevel()
 void TstDoctorsWindow::onlyDoctorWithoutLevelBecomesAdministrator()
 {
     Practice practice({{5, "Jedyny Lekarz", 0}}, 5);
-    practice.form->PoprawClick();
+    practice.form->editDoctor();
     QVERIFY(practice.form->editPanel()->isVisible());
     QCOMPARE(practice.doctors().byLid(5)->level, 1);
     QCOMPARE(CurrentDoctor::instance().level(), 1);
@@ -158,43 +158,43 @@ void TstDoctorsWindow::onlyDoctorWithoutLevelBecomesAdministrator()
 void TstDoctorsWindow::passwordIsSetChangedAndErased()
 {
     Practice practice({{1, "Nowak Jan", 1}, {2, "Kowalski Piotr", 2}}, 1);
-    practice.form->PoprawClick();
+    practice.form->editDoctor();
     QPushButton *button = practice.form->passwordButton();
     QCOMPARE(button->text(), QStringLiteral("Nadaj hasło"));
     QVERIFY(button->isEnabled());
-    practice.form->HasloClick();
+    practice.form->openPasswordPanel();
     QVERIFY(practice.form->passwordPanel()->isVisible());
     QVERIFY(!practice.form->oldPasswordField()->isVisible());
     QCOMPARE(practice.form->newPasswordField()->maxLength(), PasswordScrambler::MaxLength);
 
     practice.form->newPasswordField()->setText(QStringLiteral("tajne"));
     practice.form->repeatPasswordField()->setText(QStringLiteral("tajna"));
-    practice.form->ZapiszHasloClick();
+    practice.form->savePassword();
     QCOMPARE(practice.messages.takeLast(), QStringLiteral("Różnica w podanym nowym haśle i jego powtórką."));
     QVERIFY(practice.form->newPasswordField()->text().isEmpty());
     QVERIFY(!practice.doctors().byLid(1)->hasPassword());
 
     practice.form->newPasswordField()->setText(QStringLiteral("tajne"));
     practice.form->repeatPasswordField()->setText(QStringLiteral("tajne"));
-    practice.form->ZapiszHasloClick();
+    practice.form->savePassword();
     QCOMPARE(practice.messages.takeLast(), QStringLiteral("Hasło zostało zapisane."));
     QCOMPARE(practice.doctors().byLid(1)->password, PasswordScrambler::scramble(QStringLiteral("tajne")));
     QCOMPARE(practice.doctors().byLid(1)->password.size(), 16);
     QCOMPARE(button->text(), QStringLiteral("Zmień hasło"));
 
-    practice.form->HasloClick();
+    practice.form->openPasswordPanel();
     QVERIFY(practice.form->oldPasswordField()->isVisible());
     practice.form->oldPasswordField()->setText(QStringLiteral("zgadnij"));
     practice.form->newPasswordField()->setText(QStringLiteral("nowe"));
     practice.form->repeatPasswordField()->setText(QStringLiteral("nowe"));
-    practice.form->ZapiszHasloClick();
+    practice.form->savePassword();
     QCOMPARE(practice.messages.takeLast(), QStringLiteral("Nieprawidłowe stare hasło."));
     QVERIFY(practice.form->oldPasswordField()->text().isEmpty());
     QVERIFY(PasswordScrambler::matches(QStringLiteral("tajne"), practice.doctors().byLid(1)->password));
 
     // Level 3 cannot have a password: choosing it erases the password at once.
     practice.form->levelField()->setCurrentIndex(3);
-    practice.form->PoziomChange(3);
+    practice.form->changeLevel(3);
     QCOMPARE(practice.messages.takeLast(), QStringLiteral("Dla tego poziomu użytkownika hasło nie ma możliwości "
                                                            "ustawienia hasła.\nHasło zostało usunięte."));
     QVERIFY(!practice.doctors().byLid(1)->hasPassword());
@@ -213,7 +213,7 @@ void TstDoctorsWindow::deletingTheCurrentDoctorHandsOverToTheFirst()
     QSignalSpy chosen(practice.form.get(), &DoctorsWindow::currentDoctorChosen);
     practice.form->reload();
     practice.form->selectLid(2);
-    practice.form->UsunClick();
+    practice.form->deleteDoctor();
     QCOMPARE(practice.messages.shown,
              (QStringList{"Czy mam usunąć wybranego Lekarza ?",
                           "Usunięcie Lekarza spowoduje niespójność danych o umówionych wizytach\n\n"
@@ -226,14 +226,14 @@ void TstDoctorsWindow::deletingTheCurrentDoctorHandsOverToTheFirst()
     // The deleted doctor's colours and appointments stay; the next doctor gets a number of his own.
     QVERIFY(practice.colorFile().contains(entry(2, 0x0000FF, 0x000000)));
     QCOMPARE(practice.doctors().nextLid(), 3);
-    practice.form->DopiszClick();
+    practice.form->addDoctor();
     QCOMPARE(practice.messages.takeLast(), QStringLiteral("Brak uprawnień do tej operacji.")); // now a level-2 doctor
 }
 
 void TstDoctorsWindow::theOnlyDoctorCannotBeDeleted()
 {
     Practice practice({{1, "Nowak Jan", 1}}, 1);
-    practice.form->UsunClick();
+    practice.form->deleteDoctor();
     QCOMPARE(practice.messages.shown, QStringList{QStringLiteral("Nie można skasować jedynego Lekarza - można poprawić jego dane.")});
     QVERIFY(practice.doctors().byLid(1));
 
@@ -242,7 +242,7 @@ void TstDoctorsWindow::theOnlyDoctorCannotBeDeleted()
     two.messages.answerNo << QStringLiteral("Usunięcie Lekarza spowoduje niespójność danych o umówionych wizytach\n\n"
                                             "Czy mam usunąć tego Lekarza ?");
     two.form->selectLid(2);
-    two.form->UsunClick();
+    two.form->deleteDoctor();
     QVERIFY(two.doctors().byLid(2));
 }
 
@@ -251,18 +251,18 @@ void TstDoctorsWindow::coloursAreWrittenForTheRightDoctor()
     Practice practice({{3, "Nowak Jan", 1}, {8, "Kowalski Piotr", 2}}, 3);
     QCOMPARE(practice.colorFile(), entry(3, 0xFFFFFF, 0xFFFFFF) + entry(8, 0xFFFFFF, 0xFFFFFF));
     practice.form->selectLid(8);
-    practice.form->PoprawClick();
+    practice.form->editDoctor();
     practice.form->setEditedColors(0x00FF8000, 0x00000000);
-    practice.form->EditZamknijClick();
+    practice.form->leaveEditPanel();
     QCOMPARE(practice.messages.shown, QStringList{QStringLiteral("Czy zapisać zmiany ?")});
     QCOMPARE(practice.colorFile(), entry(3, 0xFFFFFF, 0xFFFFFF) + entry(8, 0x00FF8000, 0));
 
     // Answering No leaves the file as it was.
     practice.messages.answerNo << QStringLiteral("Czy zapisać zmiany ?");
     practice.form->selectLid(3);
-    practice.form->PoprawClick();
+    practice.form->editDoctor();
     practice.form->setEditedColors(0x00123456, 0x00FFFFFF);
-    practice.form->EditZamknijClick();
+    practice.form->leaveEditPanel();
     QCOMPARE(practice.colorFile(), entry(3, 0xFFFFFF, 0xFFFFFF) + entry(8, 0x00FF8000, 0));
 }
 
@@ -272,14 +272,14 @@ void TstDoctorsWindow::choosingAnotherDoctorAsksFirst()
     QSignalSpy chosen(practice.form.get(), &DoctorsWindow::currentDoctorChosen);
     practice.form->selectLid(2);
     practice.messages.answerNo << QStringLiteral("Czy zmienić bieżącego użytkownika ?");
-    practice.form->ZamknijClick();
+    practice.form->chooseDoctorAndClose();
     QCOMPARE(CurrentDoctor::instance().lid(), 1);
     QCOMPARE(chosen.count(), 0);
 
     practice.form->show();
     practice.messages.answerNo.clear();
     practice.form->selectLid(2);
-    practice.form->ZamknijClick();
+    practice.form->chooseDoctorAndClose();
     QVERIFY(!practice.form->isVisible());
     QCOMPARE(CurrentDoctor::instance().lid(), 2);
     QCOMPARE(CurrentDoctor::instance().level(), 3); // the level is the chosen doctor's own

@@ -130,7 +130,7 @@ private slots:
     void bookingNotesMovesAndDeletionsAreSavedAsRows();
     void overwritingAsksFirst();
     void refusedWithoutDoctorOrPatient();
-    void pickerNamesAPatientFarDownTheList();
+    void pickerFindsAPatientFarDownTheList();
     void staleWeekDoesNotBringBackADeletedBooking();
     void weekChangeSavesFirstAndResizeKeepsTheChanges();
     void failedSaveKeepsTheWeek();
@@ -203,7 +203,7 @@ void TstSchedulePage::bookingNotesMovesAndDeletionsAreSavedAsRows()
     a.click(2, 9); // the break goes
     QVERIFY(practice.messages.shown.isEmpty());
 
-    a.page->ZapiszClick();
+    a.page->save();
     QVERIFY(!a.page->saveAction()->isEnabled());
     QVERIFY(!a.page->week().isModified());
     QStringList expected{QStringLiteral("1 8 14.12 08:30 kontrola"), QStringLiteral("1 8 16.12 09:00 ")};
@@ -275,7 +275,7 @@ void TstSchedulePage::refusedWithoutDoctorOrPatient()
     QVERIFY(!a.page->week().isModified());
 }
 
-void TstSchedulePage::pickerNamesAPatientFarDownTheList()
+void TstSchedulePage::pickerFindsAPatientFarDownTheList()
 {
     Practice practice;
     QVERIFY(practice.open());
@@ -287,18 +287,36 @@ void TstSchedulePage::pickerNamesAPatientFarDownTheList()
         insert.addBindValue(QStringLiteral("PAWLAK%1").arg(id)); // after NOWAK, before ŻAK
         QVERIFY(insert.exec());
     }
-    a.page->setPatientToBook(8); // ŻAK sorts last, far beyond the rows read so far
+    a.td.dataset(QStringLiteral("Pacjenci2Q"))->refresh();
+    a.page->setPatientToBook(8); // ŻAK sorts last
     QCOMPARE(a.page->patientToBook(), 8);
-    QCOMPARE(a.page->patientPicker()->currentText(), QString());
-    QCOMPARE(a.page->patientPicker()->placeholderText(), QStringLiteral("ŻAK ŁUCJA"));
+    QCOMPARE(a.page->patientPicker()->currentText(), QStringLiteral("ŻAK ŁUCJA"));
+    QVERIFY(a.page->patientPicker()->currentIndex() > 600);
+    QVERIFY(!a.page->patientPicker()->model()->canFetchMore(QModelIndex())); // the list is read whole
     a.page->modeAction(SchedulePage::Book)->trigger();
     a.click(3, 3);
     QCOMPARE(a.cell(3, 3), QStringLiteral("ŻAK Ł."));
     a.page->setPatientToBook(7);
-    QCOMPARE(a.page->patientPicker()->placeholderText(), QString());
     QCOMPARE(a.page->patientPicker()->currentText(), QStringLiteral("NOWAK JAN"));
     a.page->setPatientToBook(99999); // no such patient
     QCOMPARE(a.page->patientToBook(), 0);
+    QCOMPARE(a.page->patientPicker()->currentIndex(), -1);
+
+    // Found or added in the quick-add window: the picker shows him (read with the list when he
+    // is new) and the choice goes on to the register.
+    QSignalSpy chosen(a.page.get(), &SchedulePage::patientChosen);
+    QVERIFY(insert.exec(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (900, 'ŻYŁA', 'EWA', 'F')")));
+    a.page->choosePatient(900);
+    QCOMPARE(a.page->patientToBook(), 900);
+    QCOMPARE(a.page->patientPicker()->currentText(), QStringLiteral("ŻYŁA EWA"));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toInt(), 900);
+
+    // A right click asks for the quick-add window, starting at the patient shown.
+    QSignalSpy quickAdd(a.page.get(), &SchedulePage::quickAddRequested);
+    QTest::mouseClick(a.page->patientPicker(), Qt::RightButton);
+    QCOMPARE(quickAdd.size(), 1);
+    QCOMPARE(quickAdd.first().first().toInt(), 900);
 }
 
 void TstSchedulePage::staleWeekDoesNotBringBackADeletedBooking()
@@ -433,11 +451,11 @@ void TstSchedulePage::cellMenuAndNoteCommands()
 
     a.page->cellMenu({1, 1});
     practice.messages.inputs << QStringLiteral("ząb 36");
-    a.page->NotatkaPoprawClick();
+    a.page->editNote();
     QCOMPARE(practice.messages.asked.last(), QStringLiteral("Wprowadź/Zmień notatkę:"));
     QCOMPARE(a.page->gridModel()->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("08:00 - NOWAK JAN\r\nząb 36"));
     a.page->cellMenu({1, 2});
-    a.page->NotatkaUsunClick();
+    a.page->deleteNote();
     QCOMPARE(practice.messages.takeLast(), QStringLiteral("Czy usunąć notatkę do terminu ?"));
     QVERIFY(a.page->save());
     QCOMPARE(rowsOf(a.td.database()).mid(0, 2),
@@ -563,9 +581,9 @@ void TstSchedulePage::dayListOfTheCurrentDoctor()
 
     QSignalSpy cards(&start, &StartPage::openCardRequested);
     start.rowMenu(2);
-    start.PokazKarteClick();
+    start.showPatientCard();
     start.rowMenu(1);
-    start.PokazKarteClick();
+    start.showPatientCard();
     QCOMPARE(cards.size(), 1);
     QCOMPARE(cards.first().first().toInt(), 7);
 

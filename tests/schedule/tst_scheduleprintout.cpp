@@ -1,4 +1,5 @@
 #include "fakestoreui.h"
+#include "openstore.h"
 #include "sqltest.h"
 #include "testfolder.h"
 
@@ -21,6 +22,7 @@ private slots:
     void appointmentText();
     void slotRowsFollowTheDaySettings();
     void workTableHoldsTheDoctorsPatients();
+    void builtPrintoutTakesThePracticeAndTheDoctor();
 };
 
 void TstSchedulePrintout::rangeStartsOnMondayAndEndsOnSunday_data()
@@ -118,6 +120,33 @@ void TstSchedulePrintout::workTableHoldsTheDoctorsPatients()
     // Done with the print, it removes its own rows and nobody else's.
     QVERIFY(SchedulePrintout::clear(db, rows));
     QCOMPARE(scalar(db, QStringLiteral("select list(ID) from TERM_PRN")).toString(), QStringLiteral("999"));
+}
+
+void TstSchedulePrintout::builtPrintoutTakesThePracticeAndTheDoctor()
+{
+    OpenStore practice;
+    QVERIFY(practice.isOpen());
+    const QSqlDatabase db = practice.database();
+    exec(db, QStringLiteral("update Cfg set OWNER = 'Gabinet Uśmiech', PROGINFO = 'info', TIMESLICE = '60' where ID = 1"));
+    exec(db, QStringLiteral("insert into LEKARZE (ID, LID, NAZWALEKARZA, POZIOM) values (1, 3, 'Anna Nowak', 0)"));
+    exec(db, QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (1, 'ŻAK', 'ŁUCJA', 'F')"));
+    exec(db, QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA, OPIS) values (1, 1, 3, '2026-12-08', '10:00', 'kontrola')"));
+
+    QString error;
+    const auto printout = SchedulePrintout::build(db, QDate(2026, 12, 10), 2, 3, &error);
+    QVERIFY2(printout, qPrintable(error));
+    QCOMPARE(printout->doctorName, QStringLiteral("Anna Nowak"));
+    QCOMPARE(printout->owner, QStringLiteral("Gabinet Uśmiech"));
+    QCOMPARE(printout->programInfo, QStringLiteral("info"));
+    const int perGroup = int(printout->rows.size()) / 4; // two weeks, two groups each, hourly slots
+    QCOMPARE(printout->rows.size(), perGroup * 4);
+    QCOMPARE(printout->rows.at(1).time.secsTo(printout->rows.at(2).time), 3600);
+    QCOMPARE(printout->rows.at(2).texts[1], QStringLiteral("ŻAK ŁUCJA - kontrola"));
+    // The rows are in hand: the work table is left as it was.
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from TERM_PRN")).toInt(), 0);
+
+    QVERIFY(!SchedulePrintout::build(db, QDate(2026, 12, 10), 1, 99, &error));
+    QCOMPARE(error, QStringLiteral("Nie można odnaleźć IDentyfikatora Lekarza=99"));
 }
 
 QTEST_GUILESS_MAIN(TstSchedulePrintout)

@@ -51,9 +51,12 @@ void TstDataStore::firstStartCreatesDeliveredDatabase()
     TestFolder folder;
     FakeStoreUi ui;
     DataStore td(&ui);
+    // A list whose owner gave it its statement opens with the store; one without waits for it.
+    td.dataset(QStringLiteral("PacjenciQ"))->setSql(QStringLiteral("select ID from PACJENCI"));
     QSignalSpy opened(&td, &DataStore::opened);
     QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     QCOMPARE(opened.count(), 1);
+    QVERIFY(!td.dataset(QStringLiteral("Pacjenci2Q"))->isOpen());
     QCOMPARE(ui.questions, 0);
     QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(QLatin1Char('\n'))));
     QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("DANE/vortan.fdb"))));

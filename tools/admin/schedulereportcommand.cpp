@@ -1,14 +1,13 @@
 #include "schedulereportcommand.h"
 
-#include "config/daysettings.h"
 #include "core/dates.h"
 #include "reports/reportrenderer.h"
 #include "reports/schedulereport.h"
 #include "schedule/scheduleprintout.h"
 #include "store/connection.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace vortan::admin {
 
@@ -37,41 +36,25 @@ int writeScheduleReport(const ScheduleReportRequest &request, QString *message)
             *message = QStringLiteral("Błąd w połączeniu do bazy SQL: ") + request.database + QStringLiteral("\n") + error;
             return 2;
         }
-        QSqlQuery cfg(db);
-        QSqlRecord settings;
-        if (cfg.exec(QStringLiteral("select * from Cfg where ID = 1")) && cfg.next())
-            settings = cfg.record();
-        const config::DaySettings day = config::DaySettings::from(
-            settings.value(QStringLiteral("TIMESLICE")), settings.value(QStringLiteral("STARTHOUR")), settings.value(QStringLiteral("ENDHOUR")));
-        const reports::Practice practice{settings.value(QStringLiteral("OWNER")).toString(),
-                                         settings.value(QStringLiteral("OWNERL2")).toString(),
-                                         settings.value(QStringLiteral("OWNERL3")).toString(),
-                                         settings.value(QStringLiteral("PROGINFO")).toString()};
-
-        QSqlQuery doctor(db);
-        if (request.doctor) {
-            doctor.prepare(QStringLiteral("select LID, NAZWALEKARZA from LEKARZE where LID = ?"));
-            doctor.addBindValue(*request.doctor);
-        } else {
-            doctor.prepare(QStringLiteral("select first 1 LID, NAZWALEKARZA from LEKARZE order by ID"));
+        std::optional<int> lid = request.doctor;
+        if (!lid) {
+            store::ReadTransaction read(db);
+            QSqlQuery first(db);
+            if (first.exec(QStringLiteral("select first 1 LID from LEKARZE order by ID")) && first.next())
+                lid = first.value(0).toInt();
         }
-        if (!doctor.exec() || !doctor.next()) {
-            *message = request.doctor ? QStringLiteral("Nie można odnaleźć IDentyfikatora Lekarza=") + QString::number(*request.doctor)
-                                      : QStringLiteral("Nie ma wprowadzonych danych o Lekarzu.");
-        } else {
-            QList<schedule::SchedulePrintout::Row> rows;
-            if (!schedule::SchedulePrintout::fill(db, request.date, request.weeks, doctor.value(0).toInt(), day, &rows, &error)) {
+        std::optional<schedule::SchedulePrintout::Printout> printout;
+        if (!lid)
+            *message = QStringLiteral("Nie ma wprowadzonych danych o Lekarzu.");
+        else
+            printout = schedule::SchedulePrintout::build(db, request.date, request.weeks, *lid, message);
+        if (printout) {
+            const reports::RenderedReport report = reports::scheduleReport(*printout, QDate::currentDate());
+            if (!reports::writePdf(report, request.pdf, &error)) {
                 *message = error;
             } else {
-                const reports::RenderedReport report =
-                    reports::scheduleReport(rows, doctor.value(1).toString(), practice, QDate::currentDate());
-                schedule::SchedulePrintout::clear(db, rows);
-                if (!reports::writePdf(report, request.pdf, &error)) {
-                    *message = error;
-                } else {
-                    *message = QStringLiteral("Zapisano terminarz (%1 str.): %2").arg(report.pages.size()).arg(request.pdf);
-                    status = 0;
-                }
+                *message = QStringLiteral("Zapisano terminarz (%1 str.): %2").arg(report.pages.size()).arg(request.pdf);
+                status = 0;
             }
         }
     }

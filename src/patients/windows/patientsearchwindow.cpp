@@ -79,7 +79,7 @@ PatientSearchWindow::PatientSearchWindow(QWidget *parent) : QDialog(parent)
         button->setAccessibleName(button->text());
         button->setAutoDefault(false);
     }
-    connect(m_search, &QPushButton::clicked, this, &PatientSearchWindow::SzukajClick);
+    connect(m_search, &QPushButton::clicked, this, &PatientSearchWindow::startSearch);
     connect(m_close, &QPushButton::clicked, this, &PatientSearchWindow::close);
 
     m_busy = new QProgressBar(this);
@@ -129,7 +129,7 @@ bool PatientSearchWindow::isSearching() const
     return m_search->isHidden();
 }
 
-void PatientSearchWindow::SzukajClick()
+void PatientSearchWindow::startSearch()
 {
     if (isSearching())
         return;

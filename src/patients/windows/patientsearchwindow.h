@@ -40,7 +40,7 @@ signals:
     void searchRequested(const vortan::patients::SearchCriteria &criteria);
 
 public slots:
-    void SzukajClick();
+    void startSearch();
     // The page has shown the result (or reported its failure): the window is ready again.
     void searchFinished();
 

@@ -10,6 +10,7 @@
 #include "imaging/picturefile.h"
 #include "patients/currentpatient.h"
 #include "patients/patientregister.h"
+#include "patients/sharedpatientlists.h"
 #include "store/datastore.h"
 
 #include <QAction>
@@ -66,10 +67,20 @@ QString textOf(const QVariant &value)
 
 } // namespace
 
-PatientsPage::PatientsPage(store::DataStore *store, QTimer *searchTimer, QTimer *filterTimer, QWidget *parent)
-    : QWidget(parent), m_store(store), m_searchTimer(searchTimer), m_filterTimer(filterTimer)
+PatientsPage::PatientsPage(store::DataStore *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_searchTimer(new QTimer(this)), m_filterTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("PatientsPage"));
+    // The selection and the name filter wait until the user has stopped moving and typing.
+    m_searchTimer->setObjectName(QStringLiteral("SearchTimer"));
+    m_filterTimer->setObjectName(QStringLiteral("FilterTimer"));
+    for (QTimer *timer : {m_searchTimer, m_filterTimer}) {
+        timer->setInterval(500);
+        timer->setSingleShot(true);
+    }
+    connect(m_searchTimer, &QTimer::timeout, this, &PatientsPage::showSelectedPatient);
+    connect(m_filterTimer, &QTimer::timeout, this, &PatientsPage::applyNameFilter);
+    setUpSharedPatientLists(m_store);
     createActions();
     auto *left = new QVBoxLayout;
     left->addWidget(buildFilterRow());
@@ -90,35 +101,33 @@ PatientsPage::PatientsPage(store::DataStore *store, QTimer *searchTimer, QTimer 
             m_list->model()->setHeaderData(SurnameColumn, Qt::Horizontal, QStringLiteral("Nazwisko"));
             m_list->model()->setHeaderData(FirstNameColumn, Qt::Horizontal, QStringLiteral("Imię"));
             connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                    &PatientsPage::PacjenciIDChange, Qt::UniqueConnection);
+                    &PatientsPage::followCurrentRow, Qt::UniqueConnection);
             layoutColumns();
         });
-        emit list->refreshed(); // lay out what is already open
+        if (!list->isOpen() && m_store->isOpen())
+            list->open(m_store->database());
+        else
+            emit list->refreshed(); // lay out what is already open
     }
     connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        SetPacjent(section == FirstNameColumn ? SortKey::FirstNameSurname : SortKey::SurnameFirstName);
+        sortBy(section == FirstNameColumn ? SortKey::FirstNameSurname : SortKey::SurnameFirstName);
     });
-    connect(m_list, &QTableView::doubleClicked, this, &PatientsPage::PacjentEditBtnClick);
+    connect(m_list, &QTableView::doubleClicked, this, &PatientsPage::openPatient);
     left->addWidget(m_list, 1);
 
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 3);
     layout->addWidget(buildPreview(), 2);
-
-    if (m_searchTimer)
-        connect(m_searchTimer, &QTimer::timeout, this, &PatientsPage::SearchTimerTimer);
-    if (m_filterTimer)
-        connect(m_filterTimer, &QTimer::timeout, this, &PatientsPage::FilterTimerTimer);
 }
 
 void PatientsPage::createActions()
 {
     const std::pair<const char *, void (PatientsPage::*)()> actions[] = {
-        {" Dopisz", &PatientsPage::PacjentAddBtnClick},
-        {" Popraw", &PatientsPage::PacjentEditBtnClick},
-        {" Usuń", &PatientsPage::PacjentDelBtnClick},
+        {" Dopisz", &PatientsPage::addPatient},
+        {" Popraw", &PatientsPage::openPatient},
+        {" Usuń", &PatientsPage::deletePatient},
         {" Wywiad", nullptr},
-        {" Wyszukaj", &PatientsPage::WyszukajClick},
+        {" Wyszukaj", &PatientsPage::searchOrCancelSearch},
         {"Oświadczenie", nullptr},
     };
     for (const auto &[caption, handler] : actions) {
@@ -156,8 +165,7 @@ QWidget *PatientsPage::buildFilterRow()
                 edit->setText(text.toUpper());
                 edit->setCursorPosition(caret);
             }
-            if (m_filterTimer)
-                m_filterTimer->start();
+            m_filterTimer->start();
         });
         auto *keys = new QToolButton(row);
         keys->setText(QStringLiteral("..."));
@@ -245,8 +253,7 @@ void PatientsPage::setImagingMode(const QString &mode)
 
 void PatientsPage::activate()
 {
-    if (m_searchTimer)
-        m_searchTimer->start();
+    m_searchTimer->start();
     m_list->setFocus();
     layoutColumns();
 }
@@ -282,23 +289,19 @@ bool PatientsPage::openList(const PatientListQuery &query)
     const bool opened = list->open(m_store->database());
     if (m_list->model()->rowCount() > 0)
         m_list->setCurrentIndex(m_list->model()->index(0, SurnameColumn));
-    PacjenciIDChange();
+    followCurrentRow();
     return opened;
 }
 
-void PatientsPage::PacjenciIDChange()
+void PatientsPage::followCurrentRow()
 {
-    if (m_searchTimer)
-        m_searchTimer->stop();
+    m_searchTimer->stop();
     const int id = listId();
     if (id != 0 && id == m_lastShown) {
         m_previewStack->setCurrentIndex(0);
     } else {
         m_previewStack->setCurrentIndex(1);
-        if (m_searchTimer)
-            m_searchTimer->start();
-        else
-            SearchTimerTimer();
+        m_searchTimer->start();
     }
 }
 
@@ -309,10 +312,9 @@ void PatientsPage::setPatientButtons(bool enabled)
             a->setEnabled(enabled);
 }
 
-void PatientsPage::SearchTimerTimer()
+void PatientsPage::showSelectedPatient()
 {
-    if (m_searchTimer)
-        m_searchTimer->stop();
+    m_searchTimer->stop();
     m_previewStack->setCurrentIndex(1);
     const int rows = m_list->model() ? m_list->model()->rowCount() : 0;
     if (rows == 0) {
@@ -365,14 +367,13 @@ void PatientsPage::showPatient(int id)
     CurrentPatient::instance().set(id);
 }
 
-void PatientsPage::FilterTimerTimer()
+void PatientsPage::applyNameFilter()
 {
-    if (m_filterTimer)
-        m_filterTimer->stop();
+    m_filterTimer->stop();
     openList(nameFilter(m_surname->text(), m_firstName->text()));
 }
 
-void PatientsPage::SetPacjent(SortKey key)
+void PatientsPage::sortBy(SortKey key)
 {
     // Sorting shows the whole register: the name fields and a search result are cleared with it,
     // so what is shown never looks filtered when it is not.
@@ -391,50 +392,43 @@ void PatientsPage::SetPacjent(SortKey key)
 
 bool PatientsPage::selectPatient(int id)
 {
-    const auto find = [this, id]() -> int {
-        QAbstractItemModel *model = m_list->model();
-        for (int row = 0;; ++row) {
-            if (row >= model->rowCount()) {
-                if (!model->canFetchMore(QModelIndex()))
-                    return -1;
-                model->fetchMore(QModelIndex());
-                if (row >= model->rowCount())
-                    return -1;
-            }
-            if (model->index(row, IdColumn).data().toInt() == id)
-                return row;
-        }
-    };
-    int row = find();
+    store::Dataset *list = m_store->dataset(QStringLiteral("PacjenciQ"));
+    int row = PatientRows::of(list)->rowOf(id);
     if (row < 0 && (m_searching || !m_surname->text().isEmpty() || !m_firstName->text().isEmpty())) {
+        // Hidden by a filter or a search result: the whole register again.
         m_surname->clear();
         m_firstName->clear();
         m_searching = false;
         action(QStringLiteral("Wyszukaj"))->setText(QStringLiteral(" Wyszukaj"));
         openList(allPatients());
-        row = find();
+        row = PatientRows::of(list)->rowOf(id);
     }
     if (row < 0)
         return false;
     m_list->setCurrentIndex(m_list->model()->index(row, SurnameColumn));
+    reselect();
     return true;
 }
 
-void PatientsPage::PacjentAddBtnClick()
+void PatientsPage::reselect()
+{
+    m_searchTimer->start();
+}
+
+void PatientsPage::addPatient()
 {
     emit openCardRequested(0);
 }
 
-void PatientsPage::PacjentEditBtnClick()
+void PatientsPage::openPatient()
 {
     if (m_list->model()->rowCount() == 0)
         return;
-    if (m_searchTimer)
-        m_searchTimer->stop();
+    m_searchTimer->stop();
     emit openCardRequested(listId());
 }
 
-void PatientsPage::PacjentDelBtnClick()
+void PatientsPage::deletePatient()
 {
     const int id = listId();
     if (id == 0)
@@ -453,7 +447,7 @@ void PatientsPage::PacjentDelBtnClick()
     QStringList notRenamed;
     {
         BusyCursor busy;
-        PatientRegister patients(m_store);
+        PatientRegister patients(m_store, m_store->imagesFolder());
         patients.setAttachmentsFolder(m_attachmentsFolder);
         if (!patients.deletePatient(id, &error, &notRenamed)) {
             Messages::error(error, this);
@@ -470,7 +464,7 @@ void PatientsPage::PacjentDelBtnClick()
         emit refreshRequested(QString::fromLatin1(prefix));
 }
 
-void PatientsPage::WyszukajClick()
+void PatientsPage::searchOrCancelSearch()
 {
     if (m_searching) {
         cancelSearch();
@@ -508,7 +502,7 @@ void PatientsPage::cancelSearch()
         selectPatient(id);
 }
 
-void PatientsPage::EmailClick()
+void PatientsPage::writeEmail()
 {
     const QString address = m_fields.value(QStringLiteral("Adres e-mail"))->text().trimmed();
     if (address.size() > 7)
@@ -521,7 +515,7 @@ bool PatientsPage::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == m_list) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                PacjentEditBtnClick();
+                openPatient();
                 return true;
             }
             const QString text = key->text();
@@ -530,8 +524,7 @@ bool PatientsPage::eventFilter(QObject *watched, QEvent *event)
                 m_surname->setText(m_keepCase ? text : text.toUpper());
                 m_surname->setFocus();
                 m_surname->setCursorPosition(m_surname->text().size());
-                if (m_filterTimer)
-                    m_filterTimer->start();
+                m_filterTimer->start();
                 return true;
             }
         } else if ((watched == m_surname || watched == m_firstName)
@@ -540,7 +533,7 @@ bool PatientsPage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonRelease && watched == m_fields.value(QStringLiteral("Adres e-mail"))) {
-        EmailClick();
+        writeEmail();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -31,7 +31,7 @@ class PatientsPage : public QWidget
 {
     Q_OBJECT
 public:
-    PatientsPage(store::DataStore *store, QTimer *searchTimer, QTimer *filterTimer, QWidget *parent = nullptr);
+    explicit PatientsPage(store::DataStore *store, QWidget *parent = nullptr);
 
     QList<QAction *> toolBarActions() const { return m_actions; }
     QAction *action(const QString &caption) const; // by caption without blanks around it
@@ -43,6 +43,11 @@ public:
     void activate();
     // Moves the list to the patient, resetting a filter that hides him; the selection step follows.
     bool selectPatient(int id);
+    // The selection step again, after the search timer: the patient's data may have changed.
+    void reselect();
+
+    QTimer *searchTimer() const { return m_searchTimer; } // the selection step, 500 ms after a move
+    QTimer *filterTimer() const { return m_filterTimer; } // the name filter, 500 ms after typing
 
     QTableView *list() const { return m_list; }
     QLineEdit *surnameFilter() const { return m_surname; }
@@ -62,15 +67,15 @@ signals:
     void refreshRequested(const QString &prefix);
 
 public slots:
-    void PacjenciIDChange();
-    void SearchTimerTimer();
-    void FilterTimerTimer();
-    void SetPacjent(SortKey key);
-    void PacjentAddBtnClick();
-    void PacjentEditBtnClick();
-    void PacjentDelBtnClick();
-    void WyszukajClick();
-    void EmailClick();
+    void followCurrentRow();    // the list moved: the cover until the selection step has run
+    void showSelectedPatient(); // the selection step: preview, caption and buttons of the row's patient
+    void applyNameFilter();     // the list narrowed to the typed beginnings of the names
+    void sortBy(SortKey key);
+    void addPatient();
+    void openPatient();
+    void deletePatient();
+    void searchOrCancelSearch(); // " Wyszukaj" opens the search window; while a result is shown it cancels it
+    void writeEmail();           // the mail program for the preview's address
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "patients/patientlistquery.h"
 #include "patients/polishupper.h"
+#include "patients/sharedpatientlists.h"
 #include "patients/surnamelookup.h"
 
 #include "core/dates.h"
@@ -106,9 +107,12 @@ int columnWidth(const QString &column)
 } // namespace
 
 QuickAddWindow::QuickAddWindow(store::DataStore *store, QWidget *parent)
-    : QDialog(parent), m_store(store), m_dataset(store->dataset(QStringLiteral("PacjenciQ"))), m_register(store)
+    : QDialog(parent), m_store(store), m_dataset(store->dataset(QStringLiteral("PacjenciQ"))), m_register(store, store->imagesFolder())
 {
     setObjectName(QStringLiteral("TPacjentForm"));
+    setUpSharedPatientLists(store);
+    if (!m_dataset->isOpen() && store->isOpen())
+        m_dataset->open(store->database());
     setWindowTitle(QStringLiteral("Wyszukiwanie / Dopisywanie Pacjentów"));
 
     m_columns = new PatientGridModel(this);
@@ -149,7 +153,7 @@ QuickAddWindow::QuickAddWindow(store::DataStore *store, QWidget *parent)
     m_add->setAccessibleName(m_add->text());
     // Enter on the button (where Enter in the date field leads) adds the patient.
     m_add->setAutoDefault(true);
-    connect(m_add, &QPushButton::clicked, this, &QuickAddWindow::ZalozClick);
+    connect(m_add, &QPushButton::clicked, this, &QuickAddWindow::addPatient);
     addedForm->addRow(m_add);
 
     auto *fields = new QVBoxLayout;
@@ -185,28 +189,28 @@ int QuickAddWindow::selectedPatientId() const
 
 bool QuickAddWindow::selectPatient(int id)
 {
-    const int row = findRow(QStringLiteral("ID"), [id](const QVariant &value) { return value.toInt() == id; });
+    const int row = PatientRows::of(m_dataset)->rowOf(id);
     if (row < 0)
         return false;
     goToRow(row);
     return true;
 }
 
-int QuickAddWindow::findRow(const QString &column, const std::function<bool(const QVariant &)> &test) const
+int QuickAddWindow::firstRowStartingWith(const QString &column, const QString &text) const
 {
     QSqlQueryModel *model = patients();
     const int columnNumber = model->record().indexOf(column);
     if (columnNumber < 0)
         return -1;
-    for (int row = 0;; ++row) {
-        // The list is read in batches as it is needed; the scan reads no further than its match.
-        while (row >= model->rowCount() && model->canFetchMore())
-            model->fetchMore();
-        if (row >= model->rowCount())
-            return -1;
-        if (test(model->index(row, columnNumber).data()))
+    // The list in its usual order is sorted by surname: that match is looked up by halves. Other
+    // matches are looked for among the rows in memory.
+    if (column == Surname && inUsualOrder(m_dataset->sql()))
+        return firstRowWithSurnameStartingWith(model, columnNumber, m_store->database(), text);
+    const QString prefix = polishUpper(text);
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (polishUpper(model->index(row, columnNumber).data().toString()).startsWith(prefix))
             return row;
-    }
+    return -1;
 }
 
 void QuickAddWindow::goToFirstStartingWith(const QString &column, const QString &text)
@@ -216,13 +220,7 @@ void QuickAddWindow::goToFirstStartingWith(const QString &column, const QString 
         return;
     }
     // Both sides upper-cased alike, Polish letters included; no match leaves the list where it is.
-    // The list in its usual order is sorted by surname: the match is looked up, not read up to.
-    const QString prefix = polishUpper(text);
-    const int row = column == Surname && inUsualOrder(m_dataset->sql())
-                        ? firstRowWithSurnameStartingWith(patients(), m_store->database(), text)
-                        : findRow(column, [&prefix](const QVariant &value) {
-                              return polishUpper(value.toString()).startsWith(prefix);
-                          });
+    const int row = firstRowStartingWith(column, text);
     if (row >= 0)
         goToRow(row);
 }
@@ -240,7 +238,7 @@ void QuickAddWindow::goToRow(int row)
     m_list->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-void QuickAddWindow::ZalozClick()
+void QuickAddWindow::addPatient()
 {
     int id = 0;
     QString error;

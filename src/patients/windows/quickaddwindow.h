@@ -4,8 +4,6 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
@@ -45,7 +43,8 @@ signals:
     void patientAdded(int id);
 
 public slots:
-    void ZalozClick();
+    // "Załóż nową Kartę Pacjenta": stores the patient of the three fields and moves the list to him.
+    void addPatient();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,9 +52,9 @@ protected:
 
 private:
     QSqlQueryModel *patients() const;
-    // The first row of the list (fetching more as needed) whose column satisfies the test; -1
+    // The first row of the list whose column begins with the text, both upper-cased alike; -1
     // when there is none.
-    int findRow(const QString &column, const std::function<bool(const QVariant &)> &test) const;
+    int firstRowStartingWith(const QString &column, const QString &text) const;
     void goToFirstStartingWith(const QString &column, const QString &text);
     void goToRow(int row); // a row of the shared list
 

@@ -47,7 +47,7 @@ DoctorsWindow::DoctorsWindow(store::DataStore *store, QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    connect(m_list, &QTableView::doubleClicked, this, &DoctorsWindow::PoprawClick);
+    connect(m_list, &QTableView::doubleClicked, this, &DoctorsWindow::editDoctor);
 
     m_add = new QPushButton(QStringLiteral("Dopisz"), this);
     m_edit = new QPushButton(QStringLiteral("Popraw"), this);
@@ -57,10 +57,10 @@ DoctorsWindow::DoctorsWindow(store::DataStore *store, QWidget *parent)
         button->setAccessibleName(button->text().trimmed());
         button->setAutoDefault(false);
     }
-    connect(m_add, &QPushButton::clicked, this, &DoctorsWindow::DopiszClick);
-    connect(m_edit, &QPushButton::clicked, this, &DoctorsWindow::PoprawClick);
-    connect(m_delete, &QPushButton::clicked, this, &DoctorsWindow::UsunClick);
-    connect(m_close, &QPushButton::clicked, this, &DoctorsWindow::ZamknijClick);
+    connect(m_add, &QPushButton::clicked, this, &DoctorsWindow::addDoctor);
+    connect(m_edit, &QPushButton::clicked, this, &DoctorsWindow::editDoctor);
+    connect(m_delete, &QPushButton::clicked, this, &DoctorsWindow::deleteDoctor);
+    connect(m_close, &QPushButton::clicked, this, &DoctorsWindow::chooseDoctorAndClose);
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {m_add, m_edit, m_delete})
@@ -104,7 +104,7 @@ QWidget *DoctorsWindow::buildEditPanel()
     m_level->addItems({QString(), QStringLiteral("Administrator"), QStringLiteral("Lekarz"), QStringLiteral("Personel")});
     m_level->setAccessibleName(QStringLiteral("Poziom"));
     form->addRow(QStringLiteral("Poziom:"), m_level);
-    connect(m_level, &QComboBox::activated, this, &DoctorsWindow::PoziomChange);
+    connect(m_level, &QComboBox::activated, this, &DoctorsWindow::changeLevel);
 
     m_colorSample = new QLabel(QStringLiteral("Identyfikacja w terminarzu"), m_editPanel);
     m_colorSample->setObjectName(QStringLiteral("ColorSample"));
@@ -115,18 +115,18 @@ QWidget *DoctorsWindow::buildEditPanel()
     m_colorSample->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *background = new QAction(QStringLiteral("Kolor tła"), m_colorSample);
     auto *text = new QAction(QStringLiteral("Kolor czcionki"), m_colorSample);
-    connect(background, &QAction::triggered, this, &DoctorsWindow::KolorTlaClick);
-    connect(text, &QAction::triggered, this, &DoctorsWindow::KolorCzcionkiClick);
+    connect(background, &QAction::triggered, this, &DoctorsWindow::chooseBackgroundColour);
+    connect(text, &QAction::triggered, this, &DoctorsWindow::chooseTextColour);
     m_colorSample->addActions({background, text});
     form->addRow(QStringLiteral("Kolory:"), m_colorSample);
 
     m_passwordButton = new QPushButton(QStringLiteral("Nadaj hasło"), m_editPanel);
     m_passwordButton->setAutoDefault(false);
-    connect(m_passwordButton, &QPushButton::clicked, this, &DoctorsWindow::HasloClick);
+    connect(m_passwordButton, &QPushButton::clicked, this, &DoctorsWindow::openPasswordPanel);
     auto *close = new QPushButton(QStringLiteral("Zamknij"), m_editPanel);
     close->setObjectName(QStringLiteral("EditZamknij"));
     close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &DoctorsWindow::EditZamknijClick);
+    connect(close, &QPushButton::clicked, this, &DoctorsWindow::leaveEditPanel);
     auto *row = new QHBoxLayout;
     row->addWidget(m_passwordButton);
     row->addStretch(1);
@@ -151,7 +151,7 @@ QWidget *DoctorsWindow::buildPasswordPanel()
                             m_passwordPanel));
     auto *save = new QPushButton(QStringLiteral("Zapisz"), m_passwordPanel);
     save->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, &DoctorsWindow::ZapiszHasloClick);
+    connect(save, &QPushButton::clicked, this, &DoctorsWindow::savePassword);
     form->addRow(save);
     m_passwordPanel->hide();
     return m_passwordPanel;
@@ -214,7 +214,7 @@ void DoctorsWindow::updateButtons()
     m_list->setEnabled(!editing);
 }
 
-void DoctorsWindow::DopiszClick()
+void DoctorsWindow::addDoctor()
 {
     // Anyone may add the first doctor of an empty practice; after that only an administrator.
     if (m_model.rowCount() > 0 && !Permissions::canAdd(CurrentDoctor::instance().level())) {
@@ -229,7 +229,7 @@ void DoctorsWindow::DopiszClick()
     m_name->setFocus();
 }
 
-void DoctorsWindow::PoprawClick()
+void DoctorsWindow::editDoctor()
 {
     std::optional<Doctor> doctor = selectedDoctor();
     if (!doctor)
@@ -305,21 +305,21 @@ void DoctorsWindow::setEditedColors(quint32 background, quint32 text)
     updateColorSample();
 }
 
-void DoctorsWindow::KolorTlaClick()
+void DoctorsWindow::chooseBackgroundColour()
 {
     const QColor chosen = QColorDialog::getColor(colorOf(m_background), this, QStringLiteral("Kolor tła"));
     if (chosen.isValid())
         setEditedColors(windowsColorOf(chosen), m_text);
 }
 
-void DoctorsWindow::KolorCzcionkiClick()
+void DoctorsWindow::chooseTextColour()
 {
     const QColor chosen = QColorDialog::getColor(colorOf(m_text), this, QStringLiteral("Kolor czcionki"));
     if (chosen.isValid())
         setEditedColors(m_background, windowsColorOf(chosen));
 }
 
-void DoctorsWindow::PoziomChange(int index)
+void DoctorsWindow::changeLevel(int index)
 {
     if (index == Permissions::Staff && m_editing.hasPassword() && !m_isNew) {
         QString error;
@@ -394,7 +394,7 @@ bool DoctorsWindow::saveEdit()
     return true;
 }
 
-void DoctorsWindow::EditZamknijClick()
+void DoctorsWindow::leaveEditPanel()
 {
     if ((editChanged() || m_colorsChanged) && Messages::confirm(QStringLiteral("Czy zapisać zmiany ?"), this)) {
         if (!saveEdit())
@@ -414,7 +414,7 @@ void DoctorsWindow::closeEditPanel()
     updateButtons();
 }
 
-void DoctorsWindow::HasloClick()
+void DoctorsWindow::openPasswordPanel()
 {
     m_oldPassword->clear();
     m_newPassword->clear();
@@ -426,7 +426,7 @@ void DoctorsWindow::HasloClick()
     (m_editing.hasPassword() ? m_oldPassword : m_newPassword)->setFocus();
 }
 
-void DoctorsWindow::ZapiszHasloClick()
+void DoctorsWindow::savePassword()
 {
     if (m_editing.hasPassword() && !PasswordScrambler::matches(m_oldPassword->text(), m_editing.password)) {
         Messages::warning(QStringLiteral("Nieprawidłowe stare hasło."), this);
@@ -460,7 +460,7 @@ void DoctorsWindow::ZapiszHasloClick()
     updatePasswordButton();
 }
 
-void DoctorsWindow::UsunClick()
+void DoctorsWindow::deleteDoctor()
 {
     const std::optional<Doctor> doctor = selectedDoctor();
     if (!doctor)
@@ -515,7 +515,7 @@ void DoctorsWindow::chooseDoctor()
     }
 }
 
-void DoctorsWindow::ZamknijClick()
+void DoctorsWindow::chooseDoctorAndClose()
 {
     close();
 }
@@ -523,7 +523,7 @@ void DoctorsWindow::ZamknijClick()
 void DoctorsWindow::closeEvent(QCloseEvent *event)
 {
     if (m_editPanel->isVisible()) {
-        EditZamknijClick();
+        leaveEditPanel();
         if (m_editPanel->isVisible()) {
             event->ignore();
             return;

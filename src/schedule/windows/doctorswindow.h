@@ -58,16 +58,16 @@ signals:
     void currentDoctorChosen(int lid);
 
 public slots:
-    void DopiszClick();
-    void PoprawClick();
-    void UsunClick();
-    void ZamknijClick();      // choose the doctor and close the window
-    void EditZamknijClick();  // close the edit panel, asking to save
-    void HasloClick();        // "Nadaj hasło" / "Zmień hasło"
-    void ZapiszHasloClick();
-    void PoziomChange(int index);
-    void KolorTlaClick();
-    void KolorCzcionkiClick();
+    void addDoctor();
+    void editDoctor();
+    void deleteDoctor();
+    void chooseDoctorAndClose(); // choose the doctor and close the window
+    void leaveEditPanel();       // close the edit panel, asking to save
+    void openPasswordPanel();    // "Nadaj hasło" / "Zmień hasło"
+    void savePassword();
+    void changeLevel(int index);
+    void chooseBackgroundColour();
+    void chooseTextColour();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

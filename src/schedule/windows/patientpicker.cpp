@@ -1,13 +1,13 @@
 #include "patientpicker.h"
 
-#include "patients/windows/quickaddwindow.h"
+#include "patients/sharedpatientlists.h"
 #include "store/datastore.h"
 
+#include <QDate>
 #include <QIdentityProxyModel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QSqlQueryModel>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace vortan::schedule {
@@ -55,10 +55,6 @@ PatientPicker::PatientPicker(store::DataStore *store, QWidget *parent)
         view->setUniformItemSizes(true); // a long list scrolls without measuring every line
         view->setMinimumWidth(320);      // the list shows whole names however narrow the box
     }
-    // A patient named without his row read yet looks like any other.
-    QPalette colours = palette();
-    colours.setColor(QPalette::PlaceholderText, colours.color(QPalette::Text));
-    setPalette(colours);
     if (m_list) {
         auto *lines = new PickerLines(this);
         lines->setSourceModel(m_list->model());
@@ -81,42 +77,30 @@ bool PatientPicker::ensureOpen()
     // The second patient list is read when the appointment book first needs it.
     if (!m_list)
         return false;
-    return m_list->isOpen() || (m_store->isOpen() && m_list->open(m_store->database()));
-}
-
-int PatientPicker::rowOf(int id)
-{
-    // Only among the rows read so far: reading a large register up to a patient far down would
-    // hold the window up.
-    QSqlQueryModel *list = m_list->model();
-    const int idColumn = list->record().indexOf(QStringLiteral("ID"));
-    for (int row = 0; idColumn >= 0 && row < list->rowCount(); ++row)
-        if (list->index(row, idColumn).data().toInt() == id)
-            return row;
-    return -1;
+    if (m_list->isOpen())
+        return true;
+    patients::setUpSharedPatientLists(m_store);
+    return m_store->isOpen() && m_list->open(m_store->database());
 }
 
 void PatientPicker::setPatient(int id)
 {
     m_patient = id > 0 ? id : 0;
-    setPlaceholderText(QString());
-    if (!ensureOpen() || m_patient == 0) {
-        setCurrentIndex(-1);
-        return;
-    }
-    const int row = rowOf(m_patient);
+    const int row = ensureOpen() && m_patient ? patients::PatientRows::of(m_list)->rowOf(m_patient) : -1;
     setCurrentIndex(row);
-    if (row >= 0)
+    if (row < 0)
+        m_patient = 0; // not in the register (any more)
+}
+
+void PatientPicker::choose(int id)
+{
+    if (id <= 0)
         return;
-    // Not read yet (or not in the list at all): the box names him all the same.
-    QSqlQuery query(m_store->database());
-    query.prepare(QStringLiteral("select NAZWISKO, IMIE, URODZONY from PACJENCI where ID = ?"));
-    query.addBindValue(m_patient);
-    if (!query.exec() || !query.next()) {
-        m_patient = 0;
-        return;
-    }
-    setPlaceholderText(lineOf(query.value(0).toString(), query.value(1).toString(), query.value(2).toDate()));
+    if (ensureOpen() && patients::PatientRows::of(m_list)->rowOf(id) < 0)
+        m_list->refresh(); // added since the list was read
+    setPatient(id);
+    if (m_patient)
+        emit patientChosen(m_patient);
 }
 
 void PatientPicker::showPopup()
@@ -128,27 +112,10 @@ void PatientPicker::showPopup()
 void PatientPicker::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
-        openQuickAdd();
+        emit quickAddRequested(m_patient);
         return;
     }
     QComboBox::mousePressEvent(event);
-}
-
-void PatientPicker::openQuickAdd()
-{
-    patients::QuickAddWindow form(m_store, window());
-    int added = 0;
-    connect(&form, &patients::QuickAddWindow::patientAdded, &form, [&added](int id) { added = id; });
-    if (m_patient)
-        form.selectPatient(m_patient);
-    form.exec();
-    const int chosen = added ? added : form.selectedPatientId();
-    if (added && m_list && m_list->isOpen())
-        m_list->refresh();
-    if (chosen <= 0)
-        return;
-    setPatient(chosen);
-    emit patientChosen(chosen);
 }
 
 } // namespace vortan::schedule

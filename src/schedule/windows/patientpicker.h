@@ -10,8 +10,8 @@ class DataStore;
 namespace vortan::schedule {
 
 // The patient the appointment book books: a drop-down list of every patient (surname, first name
-// and date of birth) over the second shared patient list, read as it is scrolled. A right click
-// opens the quick search and quick add of patients.
+// and date of birth) over the second shared patient list. A right click asks for the quick search
+// and quick add of patients, which the main window opens.
 class PatientPicker : public QComboBox
 {
     Q_OBJECT
@@ -19,11 +19,15 @@ public:
     explicit PatientPicker(store::DataStore *store, QWidget *parent = nullptr);
 
     int patientId() const { return m_patient; }
-    // Shows the patient; 0 or a patient not in the list leaves the picker empty.
+    // Shows the patient; 0 or a patient not in the register leaves the picker empty.
     void setPatient(int id);
+    // A patient chosen in the quick-add window: shown (read with the list when he is new) and
+    // announced as chosen here.
+    void choose(int id);
 
 signals:
-    void patientChosen(int id); // chosen by the user, here or in the quick-add window
+    void patientChosen(int id);         // chosen by the user, here or in the quick-add window
+    void quickAddRequested(int current); // right click: the quick search, starting at this patient
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -31,8 +35,6 @@ protected:
 
 private:
     bool ensureOpen();
-    int rowOf(int id);
-    void openQuickAdd();
 
     store::DataStore *m_store;
     store::Dataset *m_list;

@@ -62,7 +62,7 @@ SchedulePage::SchedulePage(store::DataStore *store, QWidget *parent)
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         doubleClickCell({WeekGridModel::columnOf(index), WeekGridModel::rowOf(index)});
     });
-    connect(m_grid->weekButton(), &QToolButton::clicked, this, &SchedulePage::WeekButtonClick);
+    connect(m_grid->weekButton(), &QToolButton::clicked, this, &SchedulePage::openWeekPicker);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         const QPoint cell = m_grid->cellAt(position);
         if (cell.isNull() || !ensureCurrent())
@@ -71,6 +71,7 @@ SchedulePage::SchedulePage(store::DataStore *store, QWidget *parent)
         cellMenu(cell)->exec(m_grid->viewport()->mapToGlobal(position));
     });
     connect(m_picker, &PatientPicker::patientChosen, this, &SchedulePage::patientChosen);
+    connect(m_picker, &PatientPicker::quickAddRequested, this, &SchedulePage::quickAddRequested);
 
     // Another doctor: his week, after the bookings made for the previous one are saved.
     connect(&CurrentDoctor::instance(), &CurrentDoctor::changed, this, [this] {
@@ -117,7 +118,7 @@ void SchedulePage::createActions()
     m_save = new QAction(QStringLiteral(" Zapisz"), this);
     m_save->setObjectName(QStringLiteral("ZapiszBtn"));
     m_save->setEnabled(false);
-    connect(m_save, &QAction::triggered, this, &SchedulePage::ZapiszClick);
+    connect(m_save, &QAction::triggered, this, [this] { save(); });
 
     m_modeGroup = new QActionGroup(this);
     m_modeGroup->setExclusive(true);
@@ -143,7 +144,7 @@ void SchedulePage::createActions()
 
     m_occupancy = new QCheckBox(QStringLiteral("Zajętość"), this);
     m_occupancy->setObjectName(QStringLiteral("ZajetoscBox"));
-    connect(m_occupancy, &QCheckBox::clicked, this, &SchedulePage::ZajetoscClick);
+    connect(m_occupancy, &QCheckBox::clicked, this, &SchedulePage::showOccupancy);
 }
 
 void SchedulePage::populateToolBar(QToolBar *bar)
@@ -166,7 +167,7 @@ void SchedulePage::setLegendForm(DoctorLegendWindow *legend)
     connect(legend, &DoctorLegendWindow::closed, this, [this] {
         if (m_occupancy->isChecked()) {
             m_occupancy->setChecked(false);
-            showOccupancy(false);
+            setOccupancyShown(false);
         }
     });
 }
@@ -192,6 +193,11 @@ void SchedulePage::setPatientToBook(int id)
         m_picker->setPatient(id);
 }
 
+void SchedulePage::choosePatient(int id)
+{
+    m_picker->choose(id);
+}
+
 int SchedulePage::patientToBook() const
 {
     return m_picker->patientId();
@@ -201,7 +207,7 @@ void SchedulePage::activate(int registerPatient)
 {
     if (m_occupancy->isChecked()) {
         m_occupancy->setChecked(false);
-        showOccupancy(false);
+        setOccupancyShown(false);
     }
     setMode(Select);
     setPatientToBook(registerPatient);
@@ -415,11 +421,11 @@ QMenu *SchedulePage::cellMenu(QPoint cell)
 {
     if (!m_menu) {
         m_menu = new QMenu(this);
-        m_menu->addAction(QStringLiteral("Pokaż Kartę Pacjenta"), this, &SchedulePage::PokazKarteClick);
+        m_menu->addAction(QStringLiteral("Pokaż Kartę Pacjenta"), this, &SchedulePage::showPatientCard);
         QMenu *notes = m_menu->addMenu(QStringLiteral("Notatka"));
-        notes->addAction(QStringLiteral("Dodaj"), this, &SchedulePage::NotatkaPoprawClick);
-        notes->addAction(QStringLiteral("Popraw"), this, &SchedulePage::NotatkaPoprawClick);
-        notes->addAction(QStringLiteral("Usuń"), this, &SchedulePage::NotatkaUsunClick);
+        notes->addAction(QStringLiteral("Dodaj"), this, &SchedulePage::editNote);
+        notes->addAction(QStringLiteral("Popraw"), this, &SchedulePage::editNote);
+        notes->addAction(QStringLiteral("Usuń"), this, &SchedulePage::deleteNote);
     }
     m_menuCell = cell;
     const bool valid = m_week.isCell(cell.x(), cell.y());
@@ -436,12 +442,12 @@ QMenu *SchedulePage::cellMenu(QPoint cell)
     return m_menu;
 }
 
-void SchedulePage::PokazKarteClick()
+void SchedulePage::showPatientCard()
 {
     doubleClickCell(m_menuCell);
 }
 
-void SchedulePage::NotatkaPoprawClick()
+void SchedulePage::editNote()
 {
     const QPoint cell = m_menuCell;
     if (!m_week.isCell(cell.x(), cell.y()))
@@ -456,7 +462,7 @@ void SchedulePage::NotatkaPoprawClick()
         setModified();
 }
 
-void SchedulePage::NotatkaUsunClick()
+void SchedulePage::deleteNote()
 {
     const QPoint cell = m_menuCell;
     if (!m_week.isCell(cell.x(), cell.y()))
@@ -520,12 +526,7 @@ bool SchedulePage::save()
     return true;
 }
 
-void SchedulePage::ZapiszClick()
-{
-    save();
-}
-
-void SchedulePage::WeekButtonClick()
+void SchedulePage::openWeekPicker()
 {
     const Busy busy(this);
     WeekPickerWindow picker(window());
@@ -534,12 +535,12 @@ void SchedulePage::WeekButtonClick()
         pickWeek(*day);
 }
 
-void SchedulePage::ZajetoscClick()
+void SchedulePage::showOccupancy()
 {
-    showOccupancy(m_occupancy->isChecked());
+    setOccupancyShown(m_occupancy->isChecked());
 }
 
-void SchedulePage::showOccupancy(bool on)
+void SchedulePage::setOccupancyShown(bool on)
 {
     if (!on) {
         m_model->setOccupancy(false);

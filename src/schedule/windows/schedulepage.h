@@ -61,6 +61,8 @@ public:
     void selectPresentSlot(const QTime &now);
 
     void setPatientToBook(int id);
+    // A patient found or added in the quick-add window: booked from now on, and chosen as in the picker.
+    void choosePatient(int id);
     int patientToBook() const;
     Mode mode() const;
     void setMode(Mode mode);
@@ -86,17 +88,17 @@ public:
 signals:
     void openCardRequested(int patientId);
     void patientChosen(int patientId);
+    void quickAddRequested(int patientId); // the picker's quick search and add, starting at the patient
     void refreshRequested(const QString &prefix);
     void todaySaved();       // a save changed today's appointments: the start page reloads
     void occupancyClosed();  // the start page reloads a moment later
 
 public slots:
-    void ZapiszClick();
-    void ZajetoscClick();
-    void WeekButtonClick();
-    void PokazKarteClick();
-    void NotatkaPoprawClick();
-    void NotatkaUsunClick();
+    void showOccupancy(); // "Zajętość" ticked or not
+    void openWeekPicker();
+    void showPatientCard();
+    void editNote();
+    void deleteNote();
 
 private:
     // While a question or a menu is open the week stays as it is: a refresh waits until it closes.
@@ -121,7 +123,7 @@ private:
     void book(QPoint cell);
     void writeNote(QPoint cell);
     void dropOn(QPoint cell);
-    void showOccupancy(bool on);
+    void setOccupancyShown(bool on);
     QPoint currentCell() const;
     bool ask(AppointmentWeek::Outcome outcome);
 

@@ -81,7 +81,7 @@ StartPage::StartPage(store::DataStore *store, QWidget *parent)
                 loadToday();
         });
     m_alarm.setSingleShot(true);
-    connect(&m_alarm, &QTimer::timeout, this, &StartPage::ClockAlarm);
+    connect(&m_alarm, &QTimer::timeout, this, &StartPage::advanceSlotClock);
 }
 
 void StartPage::buildRows(const config::DaySettings &day)
@@ -123,7 +123,7 @@ void StartPage::startClock()
     m_alarm.start(int(std::clamp<qint64>(now.msecsTo(next), 1000, 24LL * 3600 * 1000)));
 }
 
-void StartPage::ClockAlarm()
+void StartPage::advanceSlotClock()
 {
     startClock();
     emit clockDateChanged(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
@@ -134,7 +134,7 @@ QMenu *StartPage::rowMenu(int row)
 {
     if (!m_menu) {
         m_menu = new QMenu(this);
-        m_menu->addAction(QStringLiteral("Pokaż Kartę Pacjenta"), this, &StartPage::PokazKarteClick);
+        m_menu->addAction(QStringLiteral("Pokaż Kartę Pacjenta"), this, &StartPage::showPatientCard);
     }
     m_menuRow = row;
     const bool openable = row >= 0 && row < m_model->rowCount() && m_model->rows().at(row).openablePatient() > 0;
@@ -142,7 +142,7 @@ QMenu *StartPage::rowMenu(int row)
     return m_menu;
 }
 
-void StartPage::PokazKarteClick()
+void StartPage::showPatientCard()
 {
     openRow(m_menuRow);
 }

@@ -60,8 +60,8 @@ signals:
     void clockDateChanged(const QString &date); // "dd.mm.yyyy": the clock's hint
 
 public slots:
-    void ClockAlarm();
-    void PokazKarteClick();
+    void advanceSlotClock();
+    void showPatientCard();
 
 private:
     void openRow(int row);

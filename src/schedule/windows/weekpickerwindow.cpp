@@ -30,11 +30,11 @@ WeekPickerWindow::WeekPickerWindow(QWidget *parent)
     layout->addWidget(m_calendar);
     layout->addLayout(buttons);
     m_choose->setDefault(true);
-    connect(m_choose, &QPushButton::clicked, this, &WeekPickerWindow::WybierzClick);
+    connect(m_choose, &QPushButton::clicked, this, &WeekPickerWindow::chooseWeek);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_calendar, &QCalendarWidget::clicked, this, &WeekPickerWindow::markWeek);
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] { markWeek(m_calendar->selectedDate()); });
-    connect(m_calendar, &QCalendarWidget::activated, this, &WeekPickerWindow::WybierzClick);
+    connect(m_calendar, &QCalendarWidget::activated, this, &WeekPickerWindow::chooseWeek);
 }
 
 std::optional<QDate> WeekPickerWindow::choose(const QDate &day)
@@ -51,7 +51,7 @@ QDate WeekPickerWindow::selectedDate() const
     return m_calendar->selectedDate();
 }
 
-void WeekPickerWindow::WybierzClick()
+void WeekPickerWindow::chooseWeek()
 {
     accept();
 }

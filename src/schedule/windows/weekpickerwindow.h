@@ -24,7 +24,7 @@ public:
     QDate selectedDate() const;
 
 public slots:
-    void WybierzClick();
+    void chooseWeek();
 
 private:
     void markWeek(const QDate &day);

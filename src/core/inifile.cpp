@@ -45,48 +45,74 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Length of the line end at the end of `raw`: CRLF, LF or a bare CR (old Macintosh files and
+// hand edits); zero for a last line without one.
+qsizetype lineEndLength(QByteArrayView raw)
+{
+    if (raw.endsWith("\r\n"))
+        return 2;
+    return raw.endsWith('\n') || raw.endsWith('\r') ? 1 : 0;
+}
+
 QString decodeLine(const QByteArray &raw, Encoding encoding)
 {
     QByteArrayView bytes(raw);
-    if (bytes.endsWith('\n'))
-        bytes.chop(1);
-    if (bytes.endsWith('\r'))
-        bytes.chop(1);
+    bytes.chop(lineEndLength(bytes));
     return encoding == Encoding::Win1250 ? Win1250::decode(bytes.toByteArray())
                                          : QString::fromUtf8(bytes);
 }
 
-Document load(const QString &path)
+// How a file without a BOM is decoded. Windows-1250 Polish letters can form valid UTF-8 by chance
+// ("KÓŁKO" is 4B D3 A3 4B 4F, and D3 A3 is the UTF-8 of Cyrillic "ӣ"), so "valid UTF-8" alone
+// would read our own Windows-1250 writes back wrongly. Such chance sequences always decode to
+// letters the practice's code page cannot hold (Cyrillic, Armenian, private use ...), while a
+// UTF-8 file edited by a person holds Polish text, dashes and quotes. Hence: UTF-8 when the bytes
+// are valid UTF-8 and every character they decode to also exists in Windows-1250; otherwise
+// Windows-1250. Pure ASCII counts as Windows-1250, like a new file, so the first Polish letter we
+// write does not turn a Windows program's file into UTF-8. A write re-checks the result with this
+// same rule and is refused when the file would read back differently (see IniFile::setValue).
+Encoding detectEncoding(QByteArrayView bytes)
+{
+    if (bytes.startsWith(Utf8Bom))
+        return Encoding::Utf8WithBom;
+    const bool hasHighBytes = std::any_of(bytes.cbegin(), bytes.cend(),
+                                          [](char c) { return uchar(c) >= 0x80; });
+    if (hasHighBytes && bytes.isValidUtf8() && Win1250::canEncode(QString::fromUtf8(bytes)))
+        return Encoding::Utf8;
+    return Encoding::Win1250;
+}
+
+Document parse(QByteArray bytes)
 {
     Document document;
-    QFile file(path);
-    if (!file.exists())
-        return document;
-    if (!file.open(QIODevice::ReadOnly)) {
-        document.readFailed = true;
-        return document;
-    }
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith(Utf8Bom)) {
-        document.encoding = Encoding::Utf8WithBom;
+    document.encoding = detectEncoding(bytes);
+    if (document.encoding == Encoding::Utf8WithBom)
         bytes.remove(0, Utf8Bom.size());
-    } else {
-        // Pure ASCII stays Windows-1250 so that the first Polish letter we write does not turn a
-        // Windows program's file into UTF-8.
-        const bool hasHighBytes = std::any_of(bytes.cbegin(), bytes.cend(),
-                                              [](char c) { return uchar(c) >= 0x80; });
-        if (hasHighBytes && QByteArrayView(bytes).isValidUtf8())
-            document.encoding = Encoding::Utf8;
-    }
     qsizetype start = 0;
     while (start < bytes.size()) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (end < bytes.size())
+            end += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
         document.rawLines.append(bytes.sliced(start, end - start));
         document.lines.append(decodeLine(document.rawLines.last(), document.encoding));
         start = end;
     }
     return document;
+}
+
+Document load(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        Document document;
+        document.readFailed = true;
+        return document;
+    }
+    return parse(file.readAll());
 }
 
 struct LineInfo
@@ -324,13 +350,26 @@ bool IniFile::setValue(const QString &section, const QString &key, const QString
         }
     }
     // A last line without a line end gets one before anything follows it.
-    if (first == document.rawLines.size() && first > 0 && !document.rawLines.last().endsWith('\n'))
+    if (first == document.rawLines.size() && first > 0
+        && lineEndLength(document.rawLines.last()) == 0) {
         document.rawLines.last().append(LineEnd);
+    }
     document.rawLines.remove(first, replaced);
     for (qsizetype i = 0; i < encoded.size(); ++i)
         document.rawLines.insert(first + i, encoded[i]);
 
-    return save(joined(document));
+    // The file must read back the way it was written: Windows-1250 bytes that happen to form
+    // UTF-8 of Polish-looking text, or a character outside Windows-1250 in a UTF-8 file without
+    // a BOM, would change how the whole file is decoded.
+    const QByteArray bytes = joined(document);
+    if (detectEncoding(bytes) != document.encoding) {
+        const QString encodingName = document.encoding == Encoding::Win1250
+                ? QStringLiteral("Windows-1250") : QStringLiteral("UTF-8 bez znacznika BOM");
+        return fail(QStringLiteral("Wartości „%1” nie można zapisać w pliku %2 tak, by odczytała "
+                                   "się bez zmian (kodowanie %3).")
+                            .arg(value, m_path, encodingName));
+    }
+    return save(bytes);
 }
 
 bool IniFile::removeKey(const QString &section, const QString &key)
@@ -348,7 +387,15 @@ bool IniFile::removeKey(const QString &section, const QString &key)
             removed = true;
         }
     }
-    return removed ? save(joined(document)) : true;
+    if (!removed)
+        return true;
+    // Taking away the only bytes that are not UTF-8 could let the rest read as UTF-8.
+    const QByteArray bytes = joined(document);
+    if (detectEncoding(bytes) != document.encoding && document.encoding != Encoding::Utf8)
+        return fail(QStringLiteral("Nie można usunąć ustawienia [%1] %2 z pliku %3 tak, by reszta "
+                                   "pliku odczytała się bez zmian.")
+                            .arg(section, key, m_path));
+    return save(bytes);
 }
 
 bool IniFile::save(const QByteArray &bytes)

@@ -13,14 +13,19 @@ namespace vortan {
 //  - blanks around names and values are trimmed and one pair of enclosing quotes ("..." or '...')
 //    is removed; there are no escapes, so "C:\TW\" stays as written;
 //  - lines without "=" and lines starting with ";" are ignored;
-//  - text is UTF-8 when the file starts with a BOM or is valid UTF-8, else Windows-1250.
+//  - lines end with CRLF, LF or a bare CR;
+//  - text is UTF-8 when the file starts with a BOM, or when it is valid UTF-8 whose every character
+//    also exists in Windows-1250 (our own Windows-1250 writes can form valid UTF-8 of Cyrillic
+//    letters by chance: "KÓŁKO"); else Windows-1250.
 // Every read goes to the file, so a change made by another program is seen at once; a missing file
 // reads as empty and is never created by reading.
 //
 // A write touches only the line it changes: comments, order, spelling and every byte of the other
 // lines stay as they were. It keeps the file's encoding (a file with no bytes above ASCII counts as
 // Windows-1250, like a new file, so the Windows programs can still read it), ends the lines it writes
-// with CRLF, and replaces the file atomically: a failed write leaves the old file whole.
+// with CRLF, and replaces the file atomically: a failed
+// write leaves the old file whole. A write after which the file would be decoded differently is
+// refused, so every key reads back as it was written.
 class IniFile
 {
 public:
@@ -43,7 +48,9 @@ public:
     QStringList lines() const;
 
     // False when the file cannot be written, or the value cannot be held in the file's encoding
-    // (Windows-1250 has no emoji or Cyrillic), or a name contains "=", "]" or a line break.
+    // (Windows-1250 has no emoji or Cyrillic; a UTF-8 file without a BOM holds only what
+    // Windows-1250 holds), or the file would then read back differently, or a name contains "=",
+    // "]" or a line break.
     bool setValue(const QString &section, const QString &key, const QString &value);
     // Removes every line of the key in its section; true also when there was none.
     bool removeKey(const QString &section, const QString &key);

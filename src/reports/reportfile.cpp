@@ -22,6 +22,11 @@ constexpr quint32 MaxCommandsPerPage = 100000;
 constexpr quint32 MaxStringBytes = 1024 * 1024;
 constexpr quint32 MaxPictureBytes = 256 * 1024 * 1024;
 constexpr qint64 MaxPicturePixels = 32LL * 1024 * 1024;
+// All pictures of one file together, counted from their headers before any is decoded. A 200-page
+// report with a letterhead logo of 800 x 300 px on every page needs 48 Mpx, and one picture may
+// take the whole per-picture limit; 64 Mpx is 256 MB at 32 bits a pixel, so a made-up file of many
+// large pictures (a few kilobytes of PNG each) cannot take gigabytes and minutes to open.
+constexpr qint64 MaxTotalPixels = 64LL * 1024 * 1024;
 constexpr double MaxCoordinate = 100000; // ten metres in layout units
 
 enum class Kind : quint8 { Text = 1, Line = 2, Box = 3, Fill = 4, Picture = 5 };
@@ -184,7 +189,16 @@ private:
     QString m_problem;
 };
 
-QImage readPicture(Reader &in)
+// A picture's PNG as read from the file, decoded only once the whole file has been checked.
+struct PendingPicture
+{
+    qsizetype page = 0;
+    qsizetype command = 0;
+    QByteArray png;
+};
+
+// Reads a picture's PNG and checks its size from the header alone; adds its pixels to `totalPixels`.
+QByteArray readPicture(Reader &in, qint64 &totalPixels)
 {
     const QByteArray png = in.bytes(MaxPictureBytes, QStringLiteral("Obraz"));
     if (!in.ok() || png.isEmpty())
@@ -198,13 +212,26 @@ QImage readPicture(Reader &in)
         in.setProblem(QStringLiteral("obraz na stronie jest nieczytelny lub zbyt duży"));
         return {};
     }
-    QImage image = reader.read();
-    if (image.isNull())
-        in.setProblem(QStringLiteral("obraz na stronie jest nieczytelny"));
-    return image;
+    totalPixels += qint64(size.width()) * size.height();
+    if (totalPixels > MaxTotalPixels) {
+        in.setProblem(QStringLiteral("obrazy w pliku są razem zbyt duże, by je otworzyć "
+                                             "(ponad %1 mln punktów)")
+                              .arg(MaxTotalPixels / 1000000));
+        return {};
+    }
+    return png;
 }
 
-std::optional<PageCommand> readCommand(Reader &in)
+QImage decodePicture(const QByteArray &png)
+{
+    QBuffer buffer;
+    buffer.setData(png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    return reader.read();
+}
+
+std::optional<PageCommand> readCommand(Reader &in, qint64 &totalPixels, QByteArray &png)
 {
     const quint8 kind = in.u8();
     if (!in.ok())
@@ -251,7 +278,7 @@ std::optional<PageCommand> readCommand(Reader &in)
     case Kind::Picture: {
         PictureCommand picture;
         picture.rect = in.rect();
-        picture.image = readPicture(in);
+        png = readPicture(in, totalPixels);
         return picture;
     }
     }
@@ -318,6 +345,8 @@ std::optional<RenderedReport> loadReport(const QString &path, QString *error)
         in.setProblem(QStringLiteral("nieznane ułożenie strony"));
     report.orientation = orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait;
 
+    qint64 totalPixels = 0;
+    QList<PendingPicture> pictures;
     const quint32 pageCount = in.u32();
     if (in.ok() && pageCount > MaxPages)
         in.setProblem(QStringLiteral("niedozwolona liczba stron (%1)").arg(pageCount));
@@ -338,15 +367,27 @@ std::optional<RenderedReport> loadReport(const QString &path, QString *error)
         if (in.ok())
             page.commands.reserve(qsizetype(commandCount));
         for (quint32 c = 0; in.ok() && c < commandCount; ++c) {
-            std::optional<PageCommand> command = readCommand(in);
-            if (command && in.ok())
-                page.commands.append(std::move(*command));
+            QByteArray png;
+            std::optional<PageCommand> command = readCommand(in, totalPixels, png);
+            if (!command || !in.ok())
+                continue;
+            if (!png.isEmpty())
+                pictures.append({report.pages.size(), page.commands.size(), png});
+            page.commands.append(std::move(*command));
         }
         if (in.ok())
             report.pages.append(std::move(page));
     }
     if (in.ok() && !in.atEnd())
         in.setProblem(QStringLiteral("za danymi raportu są nieznane dane"));
+    for (const PendingPicture &pending : std::as_const(pictures)) {
+        if (!in.ok())
+            break;
+        auto &picture = std::get<PictureCommand>(report.pages[pending.page].commands[pending.command]);
+        picture.image = decodePicture(pending.png);
+        if (picture.image.isNull())
+            in.setProblem(QStringLiteral("obraz na stronie jest nieczytelny"));
+    }
     if (!in.ok())
         return failed(QStringLiteral("Plik raportu %1 jest uszkodzony: %2.").arg(name, in.problem()));
     return report;

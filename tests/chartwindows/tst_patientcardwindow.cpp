@@ -1,6 +1,7 @@
 #include "fakestoreui.h"
 #include "sqltest.h"
 #include "messagelog.h"
+#include "openstore.h"
 #include "testfolder.h"
 
 #include "chart/windows/personaldatabox.h"
@@ -30,15 +31,14 @@ namespace {
 
 struct Card
 {
-    TestDatabase folder;
-    FakeStoreUi ui;
-    store::DataStore td{&ui};
+    OpenStore practice;
+    store::DataStore &td = practice.store;
     MessageLog messages;
     std::unique_ptr<PatientCardWindow> card;
 
     Card()
     {
-        if (td.Open() != store::DataStore::OpenResult::Opened)
+        if (!practice.isOpen())
             qFatal("no database");
         card = std::make_unique<PatientCardWindow>(&td);
     }
@@ -82,7 +82,7 @@ void TstPatientCardWindow::aNewPatientIsSavedWithHisChartRow()
     card.type(QStringLiteral("Imię"), QStringLiteral("anna"));
     card.type(QStringLiteral("Urodzony"), QStringLiteral("12.03.1985"));
     QVERIFY(card.card->isModified());
-    QVERIFY(card.card->ZapiszClick());
+    QVERIFY(card.card->save());
     QVERIFY2(card.messages.shown.isEmpty(), qPrintable(card.messages.shown.join('|')));
 
     const int id = card.card->data().patientId();
@@ -98,7 +98,7 @@ void TstPatientCardWindow::aNewPatientIsSavedWithHisChartRow()
     // Saved again, the same rows are updated, none added.
     card.type(QStringLiteral("Miasto"), QStringLiteral("kraków"));
     QCOMPARE(card.field(QStringLiteral("Miasto"))->text(), QStringLiteral("Kraków"));
-    QVERIFY(card.card->ZapiszClick());
+    QVERIFY(card.card->save());
     QCOMPARE(card.count(QStringLiteral("select count(*) from PACJENCI")), 1);
     QCOMPARE(card.count(QStringLiteral("select count(*) from KARTY")), 1);
     QCOMPARE(scalar(card.td.database(), QStringLiteral("select MIASTO from PACJENCI")).toString(), QStringLiteral("Kraków"));
@@ -126,7 +126,7 @@ void TstPatientCardWindow::incompleteDataKeepsTheWindowOpen()
     card.type(QStringLiteral("Nazwisko"), surname);
     card.type(QStringLiteral("Imię"), firstName);
     card.type(QStringLiteral("Urodzony"), born);
-    QVERIFY(!card.card->ZapiszClick());
+    QVERIFY(!card.card->save());
     QCOMPARE(card.messages.shown, QStringList{QStringLiteral("Nie zostały wprowadzone podstawowe dane: Nazwisko, Imię, "
                                                              "Data urodzin.\nNie mogę zapisać niekompletnych danych.")});
     QVERIFY(card.card->isVisible());
@@ -194,7 +194,7 @@ void TstPatientCardWindow::notesWindowWritesOnlyTheNotes()
         notes->editor()->document()->setModified(true);
         notes->accept();
     });
-    card.card->UwagiClick();
+    card.card->editNotes();
     QCOMPARE(scalar(card.td.database(), QStringLiteral("select UWAGI from PACJENCI where ID = 4")).toByteArray(),
              QStringLiteral("Boi się borowania – ząb 36.").toUtf8());
     QCOMPARE(scalar(card.td.database(), QStringLiteral("select MIASTO from PACJENCI where ID = 4")).toString(), QStringLiteral("Radom"));
@@ -217,13 +217,13 @@ void TstPatientCardWindow::referrerIsChosenAndKept()
         QVERIFY(chooser);
         chooser->searchText()->insert(QStringLiteral("łu"));
         QCOMPARE(chooser->selectedId(), 6);
-        chooser->WybierzClick();
+        chooser->chooseSelected();
     });
     card.card->personalData()->referralBox()->click();
     QVERIFY(card.card->personalData()->referralBox()->isChecked());
     QCOMPARE(card.card->personalData()->referralBox()->toolTip(), QStringLiteral("Pacjent z polecenia: ŁUCKA EWA"));
     QVERIFY(card.card->isModified());
-    QVERIFY(card.card->ZapiszClick());
+    QVERIFY(card.card->save());
     QCOMPARE(scalar(card.td.database(), QStringLiteral("select EXTID from PACJENCI where ID = 5")).toInt(), 6);
 
     // Cancelling the chooser unticks the box and keeps the stored referrer.

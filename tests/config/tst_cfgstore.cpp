@@ -88,10 +88,9 @@ void TstCfgStore::deliveredRowAsksBeforeDeleting()
 
 void TstCfgStore::snapshotReadsTheStoredValues()
 {
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     exec(td.database(),
          QStringLiteral("update Cfg set STARTHOUR = ?, ENDHOUR = ?, TIMESLICE = '15', OWNERVATPAYER = 'T', "
                         "CONFIRMDELETE = 'T', PACJENTDELETE = 'T' where ID = 1"),
@@ -110,10 +109,9 @@ void TstCfgStore::snapshotReadsTheStoredValues()
 
 void TstCfgStore::missingRowIsCreatedAsDelivered()
 {
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     QSqlDatabase db = td.database();
     exec(db, QStringLiteral("delete from Cfg"));
     CfgStore cfg(&td);
@@ -180,10 +178,9 @@ void TstCfgStore::emptyFlagsAreCompleted()
     QFETCH(QVariant, stored);
     QFETCH(QVariant, expected);
 
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     QSqlDatabase db = td.database();
     // A row left behind by an older program: every flag empty (the NOT NULL ones hold ''), the
     // practice's own data filled in; then the column under test as given.
@@ -212,10 +209,9 @@ void TstCfgStore::emptyFlagsAreCompleted()
 
 void TstCfgStore::writeOnlyOverTheStampRead()
 {
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     CfgStore cfg(&td);
 
     const QVariant delivered = readRow(cfg).value(QStringLiteral("STAMP"));
@@ -253,10 +249,9 @@ void TstCfgStore::writeOnlyOverTheStampRead()
 
 void TstCfgStore::failedWriteIsNotReportedAsSuccess()
 {
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     CfgStore cfg(&td);
     const QVariantMap before = readRow(cfg);
     const QVariant stamp = before.value(QStringLiteral("STAMP"));
@@ -276,10 +271,9 @@ void TstCfgStore::failedWriteIsNotReportedAsSuccess()
 
 void TstCfgStore::snapshotFallsBackWhenCfgCannotBeRead()
 {
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     exec(td.database(), QStringLiteral("update Cfg set TIMESLICE = '60', OWNERVATPAYER = 'T' where ID = 1"));
     CfgStore cfg(&td);
     QCOMPARE(cfg.snapshot().day.slotMinutes, 60);

@@ -1,6 +1,10 @@
 #include "core/inifile.h"
 
+#include "core/win1250.h"
+
 #include <QDir>
+#include <QMap>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +29,9 @@ private slots:
     void missingFileIsNotCreatedByReading();
     void fileNameWithoutRegardToCase();
     void refusedWriteLeavesFileAlone();
+    void roundTrip_data();
+    void roundTrip();
+    void fuzzedWritesReadBack();
 
 private:
     QString filePath(const QString &name) const { return m_dir->filePath(name); }
@@ -278,11 +285,171 @@ void TestIniFile::refusedWriteLeavesFileAlone()
     QVERIFY(!ini.setValue("SQL", "Bad=Key", "x"));
     QCOMPARE(readFile("vortan.ini"), SampleIni);
 
-    // A UTF-8 file takes it.
-    writeFile("utf8.ini", QStringLiteral("[A]\r\nB=ł\r\n").toUtf8());
+    // A UTF-8 file with a BOM takes it; without a BOM the file would then read as Windows-1250.
+    const QByteArray utf8Bytes = QStringLiteral("[A]\r\nB=ł\r\n").toUtf8();
+    writeFile("bom.ini", "\xef\xbb\xbf" + utf8Bytes);
+    IniFile bom(filePath("bom.ini"));
+    QVERIFY(bom.setValue("A", "B", "Ołówek 😀"));
+    QCOMPARE(bom.value("A", "B"), "Ołówek 😀");
+    writeFile("utf8.ini", utf8Bytes);
     IniFile utf8(filePath("utf8.ini"));
-    QVERIFY(utf8.setValue("A", "B", "Ołówek 😀"));
-    QCOMPARE(utf8.value("A", "B"), "Ołówek 😀");
+    QVERIFY(!utf8.setValue("A", "B", "Ołówek 😀"));
+    QCOMPARE(readFile("utf8.ini"), utf8Bytes);
+
+    // Windows-1250 bytes that would form UTF-8 of text Windows-1250 holds ("Ä…" is C4 85, the
+    // UTF-8 of "ą") would turn the file into UTF-8 on the next read.
+    writeFile("ascii.ini", "[A]\r\nB=1\r\n");
+    IniFile ascii(filePath("ascii.ini"));
+    QVERIFY(!ascii.setValue("A", "C", "Ä…"));
+    QVERIFY(!ascii.errorString().isEmpty());
+    QCOMPARE(ascii.value("A", "C", "<default>"), "<default>");
+    QCOMPARE(readFile("ascii.ini"), "[A]\r\nB=1\r\n");
+
+    // Nor may a removal leave such bytes as the only ones above ASCII.
+    writeFile("mixed.ini", "[A]\r\nB=\xc4\x85\r\nC=" + Lodz1250 + "\r\n");
+    IniFile mixed(filePath("mixed.ini"));
+    QCOMPARE(mixed.value("A", "B"), "Ä…");
+    QVERIFY(!mixed.removeKey("A", "C"));
+    QCOMPARE(mixed.value("A", "B"), "Ä…");
+}
+
+namespace {
+
+enum class FileEncoding { Ascii, Win1250, Utf8, Utf8Bom };
+using Values = QMap<QPair<QString, QString>, QString>; // (section, key) -> value
+
+QByteArray encodedAs(const QString &text, FileEncoding encoding)
+{
+    return encoding == FileEncoding::Utf8 || encoding == FileEncoding::Utf8Bom
+            ? text.toUtf8() : Win1250::encode(text);
+}
+
+// Reads every key the model knows and says which one differs.
+QString firstDifference(const IniFile &ini, const Values &expected)
+{
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QString read = ini.value(it.key().first, it.key().second, "<missing>");
+        if (read != it.value())
+            return QStringLiteral("[%1] %2: %3 instead of %4")
+                    .arg(it.key().first, it.key().second, read, it.value());
+    }
+    return {};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileEncoding)
+
+// Files of every encoding and line end, the last line with and without its end; Polish text
+// written to an existing key, a new key, a new section and the last line; every key must read back
+// as written or as it was.
+void TestIniFile::roundTrip_data()
+{
+    QTest::addColumn<FileEncoding>("encoding");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<bool>("lastLineEnded");
+
+    const QList<QPair<const char *, FileEncoding>> encodings = {
+        {"ASCII", FileEncoding::Ascii}, {"Windows-1250", FileEncoding::Win1250},
+        {"UTF-8", FileEncoding::Utf8}, {"UTF-8 with BOM", FileEncoding::Utf8Bom}};
+    const QList<QPair<const char *, QByteArray>> lineEnds = {
+        {"CRLF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    for (const auto &[encodingName, encoding] : encodings) {
+        for (const auto &[endName, lineEnd] : lineEnds) {
+            for (const bool ended : {true, false}) {
+                QTest::addRow("%s, %s, last line %s", encodingName, endName,
+                              ended ? "ended" : "without end")
+                        << encoding << lineEnd << ended;
+            }
+        }
+    }
+}
+
+void TestIniFile::roundTrip()
+{
+    QFETCH(FileEncoding, encoding);
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(bool, lastLineEnded);
+
+    // "KÓŁKO" in Windows-1250 is valid UTF-8 (of Cyrillic "ӣ"), so it must not sway the reading.
+    Values values;
+    const bool ascii = encoding == FileEncoding::Ascii;
+    values[{"SQL", "Database"}] = "serwer:/srv/vortan/";
+    values[{"SQL", "Miasto"}] = ascii ? "Lodz" : "Łódź";
+    values[{"Gabinet", "Nazwa"}] = ascii ? "KOLKO" : "KÓŁKO";
+    values[{"Gabinet", "Ulica"}] = ascii ? "Dluga" : "Długa \"7\"";
+    const QStringList lines = {"; ustawienia", "[SQL]", "Database=\"serwer:/srv/vortan/\"",
+                               "Miasto=" + values[{"SQL", "Miasto"}], "", "[Gabinet]",
+                               "Nazwa=" + values[{"Gabinet", "Nazwa"}],
+                               "Ulica=" + values[{"Gabinet", "Ulica"}]};
+    QByteArray bytes = encoding == FileEncoding::Utf8Bom ? "\xef\xbb\xbf" : "";
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        bytes += encodedAs(lines[i], encoding);
+        if (i + 1 < lines.size() || lastLineEnded)
+            bytes += lineEnd;
+    }
+    writeFile("vortan.ini", bytes);
+    IniFile ini(filePath("vortan.ini"));
+    QCOMPARE(firstDifference(ini, values), QString());
+
+    const QStringList written = {"KÓŁKO", "RÓŻA", "ŻÓŁĆ", "WÓŁ", "zażółć gęślą jaźń", "ĆMA",
+                                 " ĘŚ ", "\"ŃÓ\"", ""};
+    const QList<QPair<QString, QString>> targets = {
+        {"SQL", "Miasto"}, {"SQL", "Nowy"}, {"Gabinet", "Ulica"}, {"Nowa", "Klucz"}};
+    for (const QString &value : written) {
+        for (const auto &target : targets) {
+            QVERIFY2(ini.setValue(target.first, target.second, value),
+                     qPrintable(ini.errorString()));
+            values[target] = value;
+            QCOMPARE(firstDifference(ini, values), QString());
+        }
+    }
+
+    const QByteArray after = readFile("vortan.ini");
+    QCOMPARE(after.startsWith("\xef\xbb\xbf"), encoding == FileEncoding::Utf8Bom);
+    QVERIFY(after.contains(QByteArray(QByteArray("Database=\"serwer:/srv/vortan/\"") + lineEnd)));
+    QVERIFY(!after.contains("\r\r"));
+    QVERIFY(after.contains(QByteArray(encodedAs("Nazwa=" + values[{"Gabinet", "Nazwa"}], encoding) + lineEnd)));
+}
+
+// Random writes of random text into random files: a write either succeeds and every key reads
+// back as written, or is refused and leaves the file as it was.
+void TestIniFile::fuzzedWritesReadBack()
+{
+    const QStringList alphabet = {"a", "Z", "0", " ", "\"", "'", ";", "=", "[", "]", "\\",
+                                  "Ą", "ą", "Ć", "ć", "Ę", "ę", "Ł", "ł", "Ń", "ń", "Ó", "ó",
+                                  "Ś", "ś", "Ź", "ź", "Ż", "ż", "Ä", "Â", "…", "€", "–", "„",
+                                  "\u00a0", "Ж", "😀"};
+    const QStringList sections = {"A", "B", "C"};
+    const QStringList keys = {"K1", "K2", "K3"};
+    QRandomGenerator random(20240515);
+    for (int round = 0; round < 60; ++round) {
+        const FileEncoding encoding = FileEncoding(random.bounded(4));
+        const QByteArray lineEnd = QList<QByteArray>{"\r\n", "\n", "\r"}[random.bounded(3)];
+        QByteArray bytes = encoding == FileEncoding::Utf8Bom ? "\xef\xbb\xbf" : "";
+        bytes += "[A]" + lineEnd + "K1=x" + (random.bounded(2) ? lineEnd : QByteArray());
+        writeFile("fuzz.ini", bytes);
+        IniFile ini(filePath("fuzz.ini"));
+        Values values{{{"A", "K1"}, "x"}};
+        for (int write = 0; write < 12; ++write) {
+            QString value;
+            for (int n = random.bounded(6); n > 0; --n)
+                value += alphabet[random.bounded(alphabet.size())];
+            const QPair<QString, QString> target{sections[random.bounded(sections.size())],
+                                                 keys[random.bounded(keys.size())]};
+            const QByteArray before = readFile("fuzz.ini");
+            if (ini.setValue(target.first, target.second, value)) {
+                values[target] = value;
+            } else {
+                QVERIFY(!ini.errorString().isEmpty());
+                QCOMPARE(readFile("fuzz.ini"), before);
+            }
+            const QString difference = firstDifference(ini, values);
+            QVERIFY2(difference.isEmpty(),
+                     qPrintable(QStringLiteral("round %1, write %2 of \"%3\": %4")
+                                        .arg(round).arg(write).arg(value, difference)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

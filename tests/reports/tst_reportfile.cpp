@@ -1,9 +1,12 @@
 #include "reports/reportfile.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 using namespace vortan::reports;
 
@@ -106,6 +109,7 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void saveIntoAMissingFolderFails();
+    void picturesOverTheTotalLimitAreRefusedUndecoded();
 
 private:
     QTemporaryDir m_dir;
@@ -214,5 +218,56 @@ void TestReportFile::saveIntoAMissingFolderFails()
     QVERIFY2(error.startsWith(QStringLiteral("Nie można zapisać raportu")), qPrintable(error));
 }
 
+// Peak resident memory of this process so far, in MB.
+static qint64 peakMemoryMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Twenty copies of a one-colour 5 792 x 5 792 picture: each is under the per-picture limit and
+// only a few kilobytes of PNG, but together they would decode to 670 Mpx.
+void TestReportFile::picturesOverTheTotalLimitAreRefusedUndecoded()
+{
+    QByteArray png;
+    {
+        QImage picture(5792, 5792, QImage::Format_Indexed8);
+        picture.setColorTable({qRgb(255, 255, 255)});
+        picture.fill(0);
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "PNG"));
+    }
+    QVERIFY(png.size() < 256 * 1024);
+
+    QByteArray bytes = withPages(1);
+    {
+        QDataStream out(&bytes, QIODevice::Append);
+        out << 2100.0 << 2970.0 << quint32(20);
+        for (int copy = 0; copy < 20; ++copy) {
+            out << quint8(5) << 0.0 << 0.0 << 100.0 << 100.0 << quint32(png.size());
+            out.writeRawData(png.constData(), int(png.size()));
+        }
+    }
+    const QString path = m_dir.filePath(QStringLiteral("obrazy.qrp"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    const qint64 peakBefore = peakMemoryMb();
+    QString error;
+    const std::optional<RenderedReport> loaded = loadReport(path, &error);
+    QVERIFY(!loaded);
+    QVERIFY2(error.contains(QStringLiteral("obrazy.qrp")) && error.contains(QStringLiteral("zbyt duże")),
+             qPrintable(error));
+    // Decoding them would take 34 MB a copy, far above the peak reached while making the file.
+    QVERIFY2(peakMemoryMb() - peakBefore < 30,
+             qPrintable(QStringLiteral("%1 MB more").arg(peakMemoryMb() - peakBefore)));
+}
+
 QTEST_MAIN(TestReportFile)
 #include "tst_reportfile.moc"
+

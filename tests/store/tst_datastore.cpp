@@ -1,4 +1,5 @@
 #include "fakestoreui.h"
+#include "openstore.h"
 #include "sqltest.h"
 #include "testfolder.h"
 
@@ -192,10 +193,9 @@ void TstDataStore::nextId()
     QFETCH(QString, column);
     QFETCH(QString, table);
     QFETCH(int, expected);
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     for (const QString &sql : setup)
         exec(td.database(), sql);
     QCOMPARE(td.NextId(column, table), expected);
@@ -238,10 +238,9 @@ void TstDataStore::stampFollowsTheTableRule()
 
 void TstDataStore::insertWithNextIdNumbersRows()
 {
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     store::WriteResult first = td.insert(QStringLiteral("VAT"),
                                          {{QStringLiteral("STAWKAVAT"), QStringLiteral("23")},
                                           {QStringLiteral("OPIS"), QStringLiteral("Stawka podstawowa – ŻÓŁĆ")}});
@@ -276,10 +275,9 @@ void TstDataStore::datasetsAreFoundByPrefixWithoutCase()
 
 void TstDataStore::closeRemovesThisWorkstation()
 {
-    TestDatabase folder;
-    FakeStoreUi ui;
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    auto &td = practice.store;
     exec(td.database(), QStringLiteral("insert into system (IP) values ('10.0.0.7')"));
     exec(td.database(), QStringLiteral("insert into system (IP) values ('10.0.0.8')"));
     td.setRegisteredAddress(QStringLiteral("10.0.0.7"));

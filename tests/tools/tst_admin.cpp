@@ -1,6 +1,9 @@
+#include "firebirdserver.h"
 #include "testfolder.h"
 
+
 #include "store/connection.h"
+#include "store/databasecreator.h"
 
 #include <QFile>
 #include <QProcess>
@@ -41,6 +44,7 @@ private slots:
     void initCheckAndSeedTheProgramFolderDatabase();
     void checkReportsADroppedColumn();
     void scheduleReportIsWrittenToPdf();
+    void concurrentSeedingThroughTheServer();
     void badCallsSayWhat_data();
     void badCallsSayWhat();
 };
@@ -150,6 +154,58 @@ void TstAdmin::badCallsSayWhat()
     const Run run = admin(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.out.contains(says), qPrintable(run.out));
+}
+
+// Eight runs into one empty database at once: one fills it, the others are refused before they
+// write anything; nobody stops half-way.
+void TstAdmin::concurrentSeedingThroughTheServer()
+{
+    QString why;
+    QVERIFY2(FirebirdServer::ensureRunning(&why), qPrintable(why));
+    ServerFolder server;
+    const QString database = server.iniValue() + QStringLiteral("vortan.fdb");
+    QString error;
+    QVERIFY2(store::DatabaseCreator::createDelivered(database, &error), qPrintable(error));
+
+    TestFolder folder;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 8; ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(qEnvironmentVariable("VORTAN_BIN_DIR") + QStringLiteral("/vortan-admin"),
+                       {QStringLiteral("seed-demo"), QStringLiteral("--patients"), QStringLiteral("1500"),
+                        QStringLiteral("--doctors"), QStringLiteral("1"), QStringLiteral("--weeks"),
+                        QStringLiteral("1"), QStringLiteral("--seed"), QString::number(i + 1),
+                        QStringLiteral("--database"), database});
+        runs.push_back(std::move(process));
+    }
+    int filled = 0;
+    for (const auto &process : runs) {
+        QVERIFY(process->waitForFinished(120000));
+        const QString output = QString::fromUtf8(process->readAll());
+        if (process->exitCode() == 0) {
+            ++filled;
+            continue;
+        }
+        QVERIFY2(output.contains(QStringLiteral("zawiera już pacjentów")), qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("Zapisane przed błędem")), qPrintable(output));
+    }
+    QCOMPARE(filled, 1);
+
+    {
+        QSqlDatabase db = store::Connection::open(QStringLiteral("seeded"), database, &error);
+        QVERIFY2(db.isOpen(), qPrintable(error));
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("select count(*), min(ID), max(ID) from PACJENCI")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1500);
+        QCOMPARE(query.value(1).toInt(), 1);
+        QCOMPARE(query.value(2).toInt(), 1500);
+        QVERIFY(query.exec(QStringLiteral("select count(*) from LEKARZE")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+    }
+    store::Connection::close(QStringLiteral("seeded"));
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)

@@ -135,7 +135,9 @@ private slots:
     void appointmentBook_data();
     void appointmentBook();
     void continuesAfterExistingRows();
+    void refusesADatabaseWithPatients();
     void failureLeavesNothingBehind();
+    void failureKeepsWholeBatchesAndCountsThem();
 };
 
 void TestDemoSeeder::sameSeedSameRows_data()
@@ -344,13 +346,10 @@ void TestDemoSeeder::continuesAfterExistingRows()
 {
     Database database;
     QVERIFY(database.db().isOpen());
-    QVERIFY(database.exec(u"insert into PACJENCI (ID, NAZWISKO, UBEZPIECZONY) "
-                          "values (41, 'Istniejący', 'T')"_s));
     QVERIFY(database.exec(u"insert into LEKARZE (ID, LID, NAZWALEKARZA, POZIOM) "
                           "values (5, 7, 'dr Istniejący', 0)"_s));
     QVERIFY(database.exec(u"insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA, OPIS) "
-                          "values (100, 41, 7, '2024-03-13', '08:00', 'Istniejący')"_s));
-    const QStringList patientsBefore = database.dump(u"PACJENCI"_s);
+                          "values (100, 0, 7, '2024-03-13', '08:00', 'Urlop')"_s));
     const QStringList doctorsBefore = database.dump(u"LEKARZE"_s);
     const QStringList appointmentsBefore = database.dump(u"TERMINY"_s);
 
@@ -362,17 +361,12 @@ void TestDemoSeeder::continuesAfterExistingRows()
     const admin::SeedResult result = admin::DemoSeeder::seed(database.db(), options);
     QVERIFY2(result.ok(), qPrintable(result.error));
 
-    QCOMPARE(database.dump(u"PACJENCI"_s).mid(0, 1), patientsBefore);
     QCOMPARE(database.dump(u"LEKARZE"_s).mid(0, 1), doctorsBefore);
     QCOMPARE(database.dump(u"TERMINY"_s).mid(0, 1), appointmentsBefore);
-
-    QSqlQuery query(database.db());
-    QVERIFY(query.exec(u"select min(ID), max(ID), count(*) from PACJENCI where ID <> 41"_s));
-    QVERIFY(query.next());
-    QCOMPARE(query.value(0).toInt(), 42);
-    QCOMPARE(query.value(1).toInt(), 61);
+    QCOMPARE(database.count(u"PACJENCI"_s), 20);
 
     // the new doctors get numbers free as both ID and LID; the practice keeps its administrator
+    QSqlQuery query(database.db());
     QVERIFY(query.exec(u"select ID, LID, POZIOM from LEKARZE where ID <> 5 order by ID"_s));
     QList<QList<int>> doctors;
     while (query.next())
@@ -385,7 +379,26 @@ void TestDemoSeeder::continuesAfterExistingRows()
     QVERIFY(query.value(0).toInt() > 100);
     QVERIFY(query.value(1).toInt() > 0);
     QCOMPARE(query.value(2).toInt(), 8);
-    QVERIFY(query.value(3).toInt() >= 42);
+    QCOMPARE(query.value(3).toInt(), 1);
+}
+
+// Made-up patients never mix with a practice's own register.
+void TestDemoSeeder::refusesADatabaseWithPatients()
+{
+    Database database;
+    QVERIFY(database.db().isOpen());
+    QVERIFY(database.exec(u"insert into PACJENCI (ID, NAZWISKO, UBEZPIECZONY) "
+                          "values (41, 'Istniejący', 'T')"_s));
+
+    admin::SeedOptions options;
+    options.patients = 20;
+    options.today = QDate(2024, 3, 13);
+    const admin::SeedResult result = admin::DemoSeeder::seed(database.db(), options);
+    QCOMPARE(result.error, admin::PatientsPresentMessage);
+    QCOMPARE(result.patients + result.doctors + result.appointments, 0);
+    QCOMPARE(database.count(u"PACJENCI"_s), 1);
+    QCOMPARE(database.count(u"LEKARZE"_s), 0);
+    QCOMPARE(database.count(u"TERMINY"_s), 0);
 }
 
 void TestDemoSeeder::failureLeavesNothingBehind()
@@ -415,6 +428,35 @@ void TestDemoSeeder::failureLeavesNothingBehind()
     const admin::SeedResult retry = admin::DemoSeeder::seed(database.db(), options);
     QVERIFY2(retry.ok(), qPrintable(retry.error));
     QCOMPARE(database.count(u"PACJENCI"_s), 100);
+}
+
+// A long run commits every batchRows rows: a failure (or a kill) takes only the batch it was in,
+// and the result counts exactly the rows that stayed.
+void TestDemoSeeder::failureKeepsWholeBatchesAndCountsThem()
+{
+    Database database;
+    QVERIFY(database.db().isOpen());
+    QVERIFY(database.exec(u"alter table TERMINY add constraint CK_SEED_MORNING "
+                          "check (GODZINA < '12:00')"_s));
+
+    admin::SeedOptions options;
+    options.patients = 120;
+    options.doctors = 2;
+    options.weeks = 1;
+    options.today = QDate(2024, 3, 13);
+    options.batchRows = 50;
+    const admin::SeedResult result = admin::DemoSeeder::seed(database.db(), options);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error.contains(u"CK_SEED_MORNING"_s), qPrintable(result.error));
+
+    const int patients = database.count(u"PACJENCI"_s);
+    const int doctors = database.count(u"LEKARZE"_s);
+    const int appointments = database.count(u"TERMINY"_s);
+    QCOMPARE(patients, 100); // two batches; the third held the first afternoon appointment
+    QCOMPARE((patients + doctors + appointments) % options.batchRows, 0);
+    QCOMPARE(result.patients, patients);
+    QCOMPARE(result.doctors, doctors);
+    QCOMPARE(result.appointments, appointments);
 }
 
 QTEST_GUILESS_MAIN(TestDemoSeeder)

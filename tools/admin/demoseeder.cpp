@@ -1,6 +1,8 @@
 #include "demoseeder.h"
 
+#include "store/connection.h"
 #include "store/datastore.h"
+#include "store/transaction.h"
 
 #include <QDateTime>
 #include <QList>
@@ -10,6 +12,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <memory>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -294,36 +297,46 @@ Person randomPerson(Random &random)
     return person;
 }
 
-// One prepared insert, executed once per row.
+// One insert statement, prepared once per batch: a prepared statement belongs to the transaction
+// it was prepared in, and every batch is a transaction of its own.
 class Insert
 {
 public:
     Insert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : m_query(db)
+        : m_db(db)
     {
-        m_query.setForwardOnly(true);
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks.append(u"?"_s);
-        m_prepared = m_query.prepare(u"insert into %1 (%2) values (%3)"_s.arg(
-            table, columns.join(u", "_s), marks.join(u", "_s)));
+        m_statement = u"insert into %1 (%2) values (%3)"_s.arg(table, columns.join(u", "_s),
+                                                               marks.join(u", "_s));
     }
 
-    bool prepared() const { return m_prepared; }
-
-    bool exec(std::initializer_list<QVariant> values)
+    bool exec(int batch, std::initializer_list<QVariant> values)
     {
+        if (!m_query || m_batch != batch) {
+            m_query.reset(); // before the next one takes its place
+            m_query = std::make_unique<QSqlQuery>(m_db);
+            m_query->setForwardOnly(true);
+            m_batch = batch;
+            if (!m_query->prepare(m_statement))
+                return false;
+        }
         int position = 0;
         for (const QVariant &value : values)
-            m_query.bindValue(position++, value);
-        return m_query.exec();
+            m_query->bindValue(position++, value);
+        return m_query->exec();
     }
 
-    QString error() const { return m_query.lastError().text(); }
+    QSqlError lastError() const { return m_query ? m_query->lastError() : QSqlError(); }
+    QString error() const { return lastError().text(); }
+    void finish() { m_query.reset(); }
 
 private:
-    QSqlQuery m_query;
-    bool m_prepared = false;
+    QSqlDatabase m_db;
+    QString m_statement;
+    std::unique_ptr<QSqlQuery> m_query;
+    int m_batch = -1;
 };
 
 class Seeding
@@ -334,10 +347,20 @@ public:
     {
     }
 
+    // Writes in batches: what was written before a failure stays, whole batches only, and
+    // `result` counts exactly what stays.
     bool run(SeedResult &result)
     {
-        return readBases() && insertPatients(result) && insertDoctors(result)
-            && insertAppointments(result);
+        m_result = &result;
+        m_pending = SeedResult();
+        m_transaction = std::make_unique<store::WriteTransaction>(m_db);
+        if (!m_transaction->isActive())
+            return fail(m_transaction->error());
+        const bool done = readBases() && insertPatients() && insertDoctors()
+                && insertAppointments() && commitBatch();
+        finishStatements();
+        m_transaction.reset(); // rolls back an unfinished batch
+        return done;
     }
 
     QString error() const { return m_error; }
@@ -347,6 +370,48 @@ private:
     {
         m_error = message;
         return false;
+    }
+
+    // Ends the statements before their transaction ends.
+    void finishStatements()
+    {
+        for (Insert *insert : std::as_const(m_inserts))
+            insert->finish();
+    }
+
+    bool commitBatch()
+    {
+        finishStatements();
+        QString error;
+        if (!m_transaction->commit(&error))
+            return fail(error);
+        m_result->patients += m_pending.patients;
+        m_result->doctors += m_pending.doctors;
+        m_result->appointments += m_pending.appointments;
+        m_pending = SeedResult();
+        m_rowsInBatch = 0;
+        ++m_batch;
+        m_transaction = std::make_unique<store::WriteTransaction>(m_db);
+        if (!m_transaction->isActive())
+            return fail(m_transaction->error());
+        return true;
+    }
+
+    // Counts a written row; a full batch is committed, so a kill loses at most one batch.
+    bool rowWritten()
+    {
+        return ++m_rowsInBatch < m_options.batchRows || commitBatch();
+    }
+
+    // The first patient is written under ID 1 in the same transaction that saw no patients: a
+    // second run started at the same time waits for that row and then finds it taken, and is
+    // refused before it wrote anything.
+    bool claimFailed(const Insert &insert)
+    {
+        const QSqlError error = insert.lastError();
+        if (store::Connection::isDuplicateKey(error) || store::Connection::isLockConflict(error))
+            return fail(m_options.patients > 0 ? PatientsPresentMessage : BusyMessage);
+        return fail(error.text());
     }
 
     bool readGreatest(const QString &sql, QVariant *first, QVariant *second = nullptr)
@@ -364,6 +429,10 @@ private:
     bool readBases()
     {
         QVariant patients, doctors, doctorNumbers, appointments;
+        if (!readGreatest(u"select count(*) from PACJENCI"_s, &patients))
+            return false;
+        if (patients.toInt() > 0)
+            return fail(PatientsPresentMessage);
         if (!readGreatest(u"select max(ID) from PACJENCI"_s, &patients)
             || !readGreatest(u"select max(ID), max(LID) from LEKARZE"_s, &doctors, &doctorNumbers)
             || !readGreatest(u"select max(ID) from TERMINY"_s, &appointments))
@@ -376,14 +445,13 @@ private:
         return true;
     }
 
-    bool insertPatients(SeedResult &result)
+    bool insertPatients()
     {
         Insert insert(m_db, u"PACJENCI"_s,
                       {u"ID"_s, u"NAZWISKO"_s, u"IMIE"_s, u"URODZONY"_s, u"ADRES"_s, u"KOD"_s,
                        u"MIASTO"_s, u"TELEFON1"_s, u"TELEFON2"_s, u"ZAWOD"_s, u"PESEL"_s,
                        u"UBEZPIECZONY"_s, u"PLEC"_s, u"STAMP"_s, u"EMAIL"_s});
-        if (!insert.prepared())
-            return fail(insert.error());
+        const Registered registered(m_inserts, &insert);
 
         Random random(streamSeed(m_options.seed, 1));
         PeselPool pesels;
@@ -428,25 +496,27 @@ private:
             const QString insured = random.percent(85) ? u"T"_s : u"F"_s;
             const QString number = pesels.draw(random, birth, person.male);
 
-            if (!insert.exec({m_patientBase + i, person.surname, person.firstName, birth, address,
-                              postalCode, town.name, phone, textOrNull(secondPhone),
-                              textOrNull(occupation), number, insured,
-                              person.male ? u"M"_s : u"K"_s, m_now, textOrNull(email)}))
-                return fail(insert.error());
+            if (!insert.exec(m_batch, {m_patientBase + i, person.surname, person.firstName, birth,
+                                       address, postalCode, town.name, phone,
+                                       textOrNull(secondPhone), textOrNull(occupation), number,
+                                       insured, person.male ? u"M"_s : u"K"_s, m_now,
+                                       textOrNull(email)}))
+                return i == 1 ? claimFailed(insert) : fail(insert.error());
             m_patients.append(person.surname + u' ' + person.firstName);
+            ++m_pending.patients;
+            if (!rowWritten())
+                return false;
         }
-        result.patients = m_options.patients;
         return true;
     }
 
-    bool insertDoctors(SeedResult &result)
+    bool insertDoctors()
     {
         Insert insert(m_db, u"LEKARZE"_s,
                       {u"ID"_s, u"LID"_s, u"NAZWALEKARZA"_s, u"TYTULLEKARZA"_s, u"IMIELEKARZA"_s,
                        u"NR_PRAWA_WYK_ZAW"_s, u"PESEL"_s, u"STAZPRACY"_s, u"POZIOM"_s,
                        u"PSTAMP"_s, u"STAMP"_s});
-        if (!insert.prepared())
-            return fail(insert.error());
+        const Registered registered(m_inserts, &insert);
 
         Random random(streamSeed(m_options.seed, 2));
         PeselPool pesels;
@@ -473,22 +543,25 @@ private:
             const QString licence = QString::number(random.between(1000000, 9999999));
             const QString number = pesels.draw(random, birth, person.male);
 
-            if (!insert.exec({id, id, name, u"lek. dent."_s, person.firstName, licence, number,
-                              QString::number(years), level, store::DataStore::WriteTag, m_now}))
-                return fail(insert.error());
+            if (!insert.exec(m_batch, {id, id, name, u"lek. dent."_s, person.firstName, licence,
+                                       number, QString::number(years), level,
+                                       store::DataStore::WriteTag, m_now}))
+                return m_options.patients == 0 && i == 1 ? claimFailed(insert)
+                                                         : fail(insert.error());
             m_doctors.append(id);
+            ++m_pending.doctors;
+            if (!rowWritten())
+                return false;
         }
-        result.doctors = m_options.doctors;
         return true;
     }
 
-    bool insertAppointments(SeedResult &result)
+    bool insertAppointments()
     {
         Insert insert(m_db, u"TERMINY"_s,
                       {u"ID"_s, u"PACJENT"_s, u"LEKARZ"_s, u"DATA"_s, u"GODZINA"_s, u"OPIS"_s,
                        u"STAMP"_s});
-        if (!insert.prepared())
-            return fail(insert.error());
+        const Registered registered(m_inserts, &insert);
 
         Random random(streamSeed(m_options.seed, 3));
         const QDate monday = m_options.today.addDays(1 - m_options.today.dayOfWeek());
@@ -517,9 +590,11 @@ private:
                         } else {
                             continue;
                         }
-                        if (!insert.exec({++id, patient, doctor, day, time, text, m_now}))
+                        if (!insert.exec(m_batch, {++id, patient, doctor, day, time, text, m_now}))
                             return fail(insert.error());
-                        ++result.appointments;
+                        ++m_pending.appointments;
+                        if (!rowWritten())
+                            return false;
                     }
                 }
             }
@@ -537,6 +612,20 @@ private:
     QStringList m_patients; // "Surname Firstname" of the new patients, by ID order
     QList<int> m_doctors;   // LID of the new doctors
     QString m_error;
+
+    // The statements in use, to be ended before their batch's transaction ends.
+    struct Registered
+    {
+        Registered(QList<Insert *> &list, Insert *insert) : m_list(list) { m_list.append(insert); }
+        ~Registered() { m_list.removeLast(); }
+        QList<Insert *> &m_list;
+    };
+    QList<Insert *> m_inserts;
+    std::unique_ptr<store::WriteTransaction> m_transaction;
+    SeedResult *m_result = nullptr;
+    SeedResult m_pending; // rows of the batch not yet committed
+    int m_rowsInBatch = 0;
+    int m_batch = 0;
 };
 
 } // namespace
@@ -557,30 +646,14 @@ SeedResult DemoSeeder::seed(const QSqlDatabase &db, const SeedOptions &options)
         return result;
     }
 
-    QSqlDatabase database = db;
-    if (!database.transaction()) {
-        result.error = database.lastError().text();
+    if (options.batchRows < 1) {
+        result.error = u"Wielkość partii zapisu musi być dodatnia."_s;
         return result;
     }
 
-    bool done = false;
-    QString error;
-    {
-        // the prepared statements are gone before the transaction ends
-        Seeding seeding(database, options);
-        done = seeding.run(result);
-        error = seeding.error();
-    }
-    if (done && !database.commit()) {
-        done = false;
-        error = database.lastError().text();
-    }
-    if (!done) {
-        database.rollback();
-        SeedResult failed;
-        failed.error = error.isEmpty() ? u"Nieznany błąd bazy danych."_s : error;
-        return failed;
-    }
+    Seeding seeding(db, options);
+    if (!seeding.run(result))
+        result.error = seeding.error().isEmpty() ? u"Nieznany błąd bazy danych."_s : seeding.error();
     return result;
 }
 

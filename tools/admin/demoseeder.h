@@ -15,7 +15,17 @@ struct SeedOptions
     int weeks = 4;
     quint32 seed = 1;
     QDate today = QDate::currentDate();
+    // Rows written between two commits: a failure or a kill loses at most this many.
+    int batchRows = 1000;
 };
+
+// Made-up patients go only into a database without patients, so that a demonstration never mixes
+// with a practice's own register, and two runs at the same time cannot interleave.
+inline const QString PatientsPresentMessage =
+        QStringLiteral("Baza danych zawiera już pacjentów - przykładowe dane można dopisać tylko "
+                       "do bazy bez pacjentów.");
+inline const QString BusyMessage =
+        QStringLiteral("Do bazy danych właśnie dopisuje dane inny program - spróbuj ponownie później.");
 
 struct SeedResult
 {
@@ -30,9 +40,11 @@ struct SeedResult
 // for demonstrations and for measuring the program on a large register.
 //
 // The same seed and `today` give the same rows (apart from STAMP, which is the time of writing).
-// Rows are appended after the greatest existing IDs, so a database that already holds data keeps
-// it. Everything is written in one transaction: on failure nothing stays behind and `error` holds
-// the database's message.
+// A database that already holds patients is refused with PatientsPresentMessage and nothing is
+// written; doctors and appointment notes already there are kept, the new ones appended after the
+// greatest existing IDs. Rows are committed in batches of `batchRows`: on failure `error` holds the
+// database's message, the rows of the failed batch are gone and the counts in the result say what
+// stayed. A second run started at the same time is refused before it writes anything.
 //
 // Patients: Polish names by sex, a valid PESEL matching the birth date (1930 up to two years ago)
 // and the sex, an address in one of the larger towns with its postal code, a mobile phone,

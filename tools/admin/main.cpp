@@ -155,6 +155,9 @@ int seedDemo(const Options &options)
     store::Connection::close(name);
     if (!result.ok()) {
         err() << "Nie udało się wypełnić bazy: " << result.error << "\n";
+        if (result.patients + result.doctors + result.appointments > 0)
+            err() << "Zapisane przed błędem: pacjentów " << result.patients << ", lekarzy "
+                  << result.doctors << ", terminów " << result.appointments << "\n";
         return 1;
     }
     out() << "Dopisano: pacjentów " << result.patients << ", lekarzy " << result.doctors << ", terminów "

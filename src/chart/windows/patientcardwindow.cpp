@@ -42,14 +42,14 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setAccessibleName(QStringLiteral("Karta Pacjenta"));
-    connect(m_toolBar->addAction(QStringLiteral("Zapisz")), &QAction::triggered, this, &PatientCardWindow::ZapiszClick);
+    connect(m_toolBar->addAction(QStringLiteral("Zapisz")), &QAction::triggered, this, &PatientCardWindow::save);
     // The visit history, the card printout and the statements plug in here.
     m_toolBar->addAction(QStringLiteral("Historia Pacjenta"));
     m_toolBar->addAction(QStringLiteral("Drukuj"));
-    connect(m_toolBar->addAction(QStringLiteral("Wizyty")), &QAction::triggered, this, &PatientCardWindow::WizytyClick);
-    connect(m_toolBar->addAction(QStringLiteral("Terminarz")), &QAction::triggered, this, &PatientCardWindow::TerminarzClick);
+    connect(m_toolBar->addAction(QStringLiteral("Wizyty")), &QAction::triggered, this, &PatientCardWindow::openVisits);
+    connect(m_toolBar->addAction(QStringLiteral("Terminarz")), &QAction::triggered, this, &PatientCardWindow::openSchedule);
     m_toolBar->addAction(QStringLiteral("Oświadczenie"));
-    connect(m_toolBar->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this, &PatientCardWindow::ZamknijClick);
+    connect(m_toolBar->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this, &PatientCardWindow::closeCard);
 
     m_modif = new QCheckBox(this);
     m_modif->setEnabled(false);
@@ -79,12 +79,12 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     layout->addWidget(m_pageCover, 1);
 
     connect(m_personal, &PersonalDataBox::modified, this, [this] { setModified(true); });
-    connect(m_personal, &PersonalDataBox::photoClicked, this, &PatientCardWindow::PacjentZdjecieClick);
-    connect(m_personal, &PersonalDataBox::notesRequested, this, &PatientCardWindow::UwagiClick);
-    connect(m_personal, &PersonalDataBox::referralClicked, this, &PatientCardWindow::PoleconyClick);
+    connect(m_personal, &PersonalDataBox::photoClicked, this, &PatientCardWindow::editPhotograph);
+    connect(m_personal, &PersonalDataBox::notesRequested, this, &PatientCardWindow::editNotes);
+    connect(m_personal, &PersonalDataBox::referralClicked, this, &PatientCardWindow::chooseReferrer);
     m_warningTimer.setSingleShot(true);
     m_warningTimer.setInterval(200);
-    connect(&m_warningTimer, &QTimer::timeout, this, &PatientCardWindow::WarningTimerTimer);
+    connect(&m_warningTimer, &QTimer::timeout, this, &PatientCardWindow::showImportantNote);
 }
 
 QAction *PatientCardWindow::action(const QString &caption) const
@@ -139,7 +139,7 @@ bool PatientCardWindow::openPatient(int patientId)
     m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
     setModified(false);
     if (!m_data.isNew()) {
-        m_personal->PrzeliczPESEL();
+        m_personal->applyPesel();
         m_warningTimer.start();
     }
     m_personal->field(QStringLiteral("Nazwisko"))->setFocus();
@@ -158,7 +158,7 @@ void PatientCardWindow::showReferral(int extId)
                                         : QStringLiteral("Wybierz Pacjenta, który polecił nasze usługi"));
 }
 
-void PatientCardWindow::PoleconyClick(bool checked)
+void PatientCardWindow::chooseReferrer(bool checked)
 {
     if (!checked) {
         m_personal->setReferral(0, QStringLiteral("Pacjent z polecenia"));
@@ -177,7 +177,7 @@ void PatientCardWindow::PoleconyClick(bool checked)
     setModified(true);
 }
 
-void PatientCardWindow::WarningTimerTimer()
+void PatientCardWindow::showImportantNote()
 {
     m_warningTimer.stop();
     const QString warning = importantNoteWarning(m_data.patient.value(QStringLiteral("PODPIS")).toString());
@@ -185,7 +185,7 @@ void PatientCardWindow::WarningTimerTimer()
         Messages::warning(warning, this);
 }
 
-bool PatientCardWindow::ZapiszClick()
+bool PatientCardWindow::save()
 {
     CardData edited = m_data;
     m_personal->store(edited);
@@ -235,7 +235,7 @@ QImage PatientCardWindow::storedPhoto() const
     return imaging::PictureFile::read(path).value_or(QImage()); // an unreadable file shows no picture
 }
 
-void PatientCardWindow::PacjentZdjecieClick()
+void PatientCardWindow::editPhotograph()
 {
     if (m_data.isNew()) {
         Messages::information(QStringLiteral("Zdjęcie można dodać po zapisaniu danych nowego Pacjenta."), this);
@@ -264,7 +264,7 @@ void PatientCardWindow::PacjentZdjecieClick()
                 m_data.patient.value(QStringLiteral("ZDJECIE")).toString(), patientPhotoFileName(m_data.patientId()), subject);
 }
 
-void PatientCardWindow::UwagiClick()
+void PatientCardWindow::editNotes()
 {
     const QString name = m_personal->field(QStringLiteral("Nazwisko"))->text() + QStringLiteral(", ")
                        + m_personal->field(QStringLiteral("Imię"))->text();
@@ -290,7 +290,7 @@ void PatientCardWindow::UwagiClick()
     m_personal->setNotes(*notes);
 }
 
-bool PatientCardWindow::FormCloseQuery()
+bool PatientCardWindow::confirmClose()
 {
     if (!isModified())
         return true;
@@ -299,25 +299,25 @@ bool PatientCardWindow::FormCloseQuery()
     case Messages::Answer::Cancel:
         return false;
     case Messages::Answer::Yes:
-        return ZapiszClick();
+        return save();
     default:
         return true;
     }
 }
 
-void PatientCardWindow::ZamknijClick()
+void PatientCardWindow::closeCard()
 {
     m_returnTarget = ReturnTarget::None;
     close();
 }
 
-void PatientCardWindow::WizytyClick()
+void PatientCardWindow::openVisits()
 {
     m_returnTarget = ReturnTarget::Visits;
     close();
 }
 
-void PatientCardWindow::TerminarzClick()
+void PatientCardWindow::openSchedule()
 {
     m_returnTarget = ReturnTarget::Schedule;
     close();
@@ -325,7 +325,7 @@ void PatientCardWindow::TerminarzClick()
 
 void PatientCardWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_closing && !FormCloseQuery()) {
+    if (!m_closing && !confirmClose()) {
         m_returnTarget = ReturnTarget::None;
         event->ignore();
         return;
@@ -338,7 +338,7 @@ void PatientCardWindow::closeEvent(QCloseEvent *event)
 void PatientCardWindow::reject()
 {
     // Escape asks like the close box; the close box ends up here once it has asked.
-    if (!m_closing && !FormCloseQuery()) {
+    if (!m_closing && !confirmClose()) {
         m_returnTarget = ReturnTarget::None;
         return;
     }

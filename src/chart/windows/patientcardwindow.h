@@ -47,21 +47,21 @@ signals:
     void refreshRequested(const QString &prefix);
 
 public slots:
-    bool ZapiszClick();
-    void ZamknijClick();
-    void WizytyClick();
-    void TerminarzClick();
-    void PacjentZdjecieClick();
-    void UwagiClick();
-    void WarningTimerTimer();
-    void PoleconyClick(bool checked);
+    bool save();
+    void closeCard();
+    void openVisits();
+    void openSchedule();
+    void editPhotograph();
+    void editNotes();
+    void showImportantNote();
+    void chooseReferrer(bool checked);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
 private:
-    bool FormCloseQuery();
+    bool confirmClose();
     void setModified(bool modified);
     QImage storedPhoto() const;
     void showReferral(int extId);

@@ -65,14 +65,14 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
     auto *calendar = new QToolButton(this);
     calendar->setText(QStringLiteral("..."));
     calendar->setAccessibleName(QStringLiteral("Wybierz datę"));
-    connect(calendar, &QToolButton::clicked, this, &PersonalDataBox::DataButtonClick);
+    connect(calendar, &QToolButton::clicked, this, &PersonalDataBox::chooseBirthDate);
     grid->addWidget(calendar, 0, 6);
     field(QStringLiteral("PESEL"))->setToolTip(QStringLiteral("Podaj PESEL aby określić DATĘ urodzin i PŁEĆ"));
     field(QStringLiteral("Ważne:"))->setToolTip(QStringLiteral("Tu wpisz tekst przypominania o istotnych sprawach tego Pacjenta"));
     capitaliseOnChange(field(QStringLiteral("Nazwisko")));
     capitaliseOnChange(field(QStringLiteral("Imię")));
     capitaliseOnChange(field(QStringLiteral("Miasto")));
-    connect(field(QStringLiteral("Kod")), &QLineEdit::textEdited, this, &PersonalDataBox::KodEditChange);
+    connect(field(QStringLiteral("Kod")), &QLineEdit::textEdited, this, &PersonalDataBox::moveToCityAfterPostalCode);
     field(QStringLiteral("Kod"))->setInputMask(QStringLiteral("99-999;_"));
 
     const int next = (index + 2) / 3 + 1;
@@ -264,7 +264,7 @@ void PersonalDataBox::store(CardData &data) const
     put(QStringLiteral("TMP"), m_statement->isChecked() ? QVariant(QStringLiteral("O")) : QVariant(QMetaType(QMetaType::QString)));
 }
 
-void PersonalDataBox::EditImieExit()
+void PersonalDataBox::takeSexFromFirstName()
 {
     const QString name = field(QStringLiteral("Imię"))->text();
     if (name == m_nameWhenEntered)
@@ -275,12 +275,7 @@ void PersonalDataBox::EditImieExit()
     }
 }
 
-void PersonalDataBox::EditPeselExit()
-{
-    PrzeliczPESEL();
-}
-
-void PersonalDataBox::PrzeliczPESEL()
+void PersonalDataBox::applyPesel()
 {
     QLineEdit *pesel = field(QStringLiteral("PESEL"));
     const PeselCheck check = checkPesel(pesel->text(), QDate::currentDate().year());
@@ -328,13 +323,13 @@ void PersonalDataBox::showPeselSelection(int start, int length)
         pesel->setSelection(from, to - from);
 }
 
-void PersonalDataBox::KodEditChange(const QString &code)
+void PersonalDataBox::moveToCityAfterPostalCode(const QString &code)
 {
     if (postalCodeComplete(code))
         field(QStringLiteral("Miasto"))->setFocus();
 }
 
-void PersonalDataBox::DataButtonClick()
+void PersonalDataBox::chooseBirthDate()
 {
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Wybierz datę"));
@@ -396,10 +391,10 @@ bool PersonalDataBox::eventFilter(QObject *watched, QEvent *event)
             emit notesRequested();
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == field(QStringLiteral("Imię")))
-            EditImieExit();
+            takeSexFromFirstName();
         else if (watched == field(QStringLiteral("PESEL")) && field(QStringLiteral("PESEL"))->isModified()) {
             field(QStringLiteral("PESEL"))->setModified(false);
-            EditPeselExit();
+            applyPesel();
         }
     } else if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == m_photoLabel || watched == m_photoCaption)

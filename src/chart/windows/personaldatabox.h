@@ -41,7 +41,7 @@ public:
     void setSex(const QString &sex);
 
     // The PESEL check as leaving the field runs it; userEdited: the text differs from the stored one.
-    void PrzeliczPESEL();
+    void applyPesel();
 
 signals:
     void modified();
@@ -50,10 +50,9 @@ signals:
     void notesRequested();
 
 private slots:
-    void EditImieExit();
-    void EditPeselExit();
-    void KodEditChange(const QString &text);
-    void DataButtonClick();
+    void takeSexFromFirstName();
+    void moveToCityAfterPostalCode(const QString &text);
+    void chooseBirthDate();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -45,8 +45,8 @@ ReferrerChooserWindow::ReferrerChooserWindow(store::DataStore *store, QWidget *p
     m_field->setToolTip(QStringLiteral("Pole wyszukiwania"));
     m_field->addItems(Columns);
     m_text->setToolTip(QStringLiteral("Wpisz początek szukanego tekstu"));
-    connect(m_text, &QLineEdit::textChanged, this, &ReferrerChooserWindow::SearchTextChange);
-    connect(m_grid, &QTableView::doubleClicked, this, &ReferrerChooserWindow::WybierzClick);
+    connect(m_text, &QLineEdit::textChanged, this, &ReferrerChooserWindow::selectMatching);
+    connect(m_grid, &QTableView::doubleClicked, this, &ReferrerChooserWindow::chooseSelected);
 
     auto *search = new QFormLayout;
     auto *fieldLabel = new QLabel(QStringLiteral("Szukaj w polu"), this);
@@ -60,7 +60,7 @@ ReferrerChooserWindow::ReferrerChooserWindow(store::DataStore *store, QWidget *p
     auto *choose = new QPushButton(QStringLiteral("Wybierz"), this);
     choose->setDefault(true);
     auto *cancel = new QPushButton(QStringLiteral("Anuluj"), this);
-    connect(choose, &QPushButton::clicked, this, &ReferrerChooserWindow::WybierzClick);
+    connect(choose, &QPushButton::clicked, this, &ReferrerChooserWindow::chooseSelected);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -106,7 +106,7 @@ int ReferrerChooserWindow::selectedId() const
     return m_grid->model()->index(current.row(), IdColumn).data().toInt();
 }
 
-void ReferrerChooserWindow::WybierzClick()
+void ReferrerChooserWindow::chooseSelected()
 {
     const int id = selectedId();
     if (id == 0)
@@ -118,7 +118,7 @@ void ReferrerChooserWindow::WybierzClick()
     accept();
 }
 
-void ReferrerChooserWindow::SearchTextChange(const QString &text)
+void ReferrerChooserWindow::selectMatching(const QString &text)
 {
     QAbstractItemModel *model = m_grid->model();
     if (!model)

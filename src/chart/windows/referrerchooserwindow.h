@@ -31,8 +31,8 @@ public:
     int selectedId() const;
 
 public slots:
-    void WybierzClick();
-    void SearchTextChange(const QString &text);
+    void chooseSelected();
+    void selectMatching(const QString &text);
 
 private:
     store::DataStore *m_store;

@@ -1,6 +1,6 @@
 #include "connecteduserswindow.h"
 
-#include "workstations.h"
+#include "app/workstations/workstations.h"
 
 #include "store/datastore.h"
 

@@ -77,10 +77,10 @@ QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TMainForm"));
-    create();
+    buildWindow();
 }
 
-void MainWindow::create()
+void MainWindow::buildWindow()
 {
     AppLog::write(QStringLiteral("create"));
     m_values.imagingMode = QStringLiteral("0");

@@ -121,7 +121,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void create();
+    void buildWindow(); // the creation step: runs before the data store exists
     bool confirmClose();
     void warnNoDoctors();
     QTimer *addTimer(const char *name, int interval);

@@ -497,7 +497,7 @@ void TstStartup::terminationSignalClosesTheProgram()
         return scalar(watcher.database(), QStringLiteral("select count(*) from system where IP = '127.0.0.41'")).toInt();
     };
 
-    for (int signalNumber : {SIGTERM, SIGHUP}) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         QProcessEnvironment env = programEnvironment(folder);
         env.insert(QStringLiteral("VORTAN_WORKSTATION_IP"), QStringLiteral("127.0.0.41"));
         QProcess program;

@@ -377,8 +377,7 @@ void TstRefresh::twoWorkstationsOnOneServer()
     // Both connect through localhost: the server sees a loopback address, which the rule passes over.
     const QString seen = Workstations::serverSeenAddress(&reception);
     QVERIFY2(QHostAddress(ipv4Of(seen)).isLoopback(), qPrintable(seen));
-    QVERIFY(!QHostAddress(WorkstationAddresses::detect(seen).last()).isLoopback()
-            || !qEnvironmentVariableIsEmpty("VORTAN_WORKSTATION_IP"));
+    QCOMPARE(WorkstationAddresses::detect(seen).all, WorkstationAddresses::detect().all);
 
     Workstations receptionDesk(&reception, {{QStringLiteral("127.0.0.2")}});
     Workstations surgeryDesk(&surgery, {{QStringLiteral("127.0.0.3")}});

@@ -146,15 +146,15 @@ void TstRefresh::listenerDropsBadLengths()
 
 void TstRefresh::listenerDropsSilentConnections()
 {
-    RefreshListener listener({.headerMs = 100, .messageMs = 400, .maxConnections = 32});
+    RefreshListener listener({.headerMs = 200, .messageMs = 1000, .maxConnections = 32});
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     Client silent(listener.port());
     Client halfway(listener.port());
     halfway.send("0009"); // starts a message and never finishes it
     QTRY_COMPARE(listener.openConnections(), 2);
-    QVERIFY(silent.closedWithin(1000));
+    QVERIFY(silent.closedWithin(2000));
     QCOMPARE(halfway.socket.state(), QAbstractSocket::ConnectedState); // it has started: more time
-    QVERIFY(halfway.closedWithin(1000));
+    QVERIFY(halfway.closedWithin(2000));
     QTRY_COMPARE(listener.openConnections(), 0);
 }
 

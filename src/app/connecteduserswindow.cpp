@@ -1,6 +1,6 @@
 #include "connecteduserswindow.h"
 
-#include "workstations.h"
+#include "app/workstations/workstations.h"
 
 #include "store/datastore.h"
 
@@ -25,7 +25,7 @@ ConnectedUsersWindow::ConnectedUsersWindow(store::DataStore *store, Workstations
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *clear = new QAction(QStringLiteral("Wyczyść innych użytkowników"), m_grid);
     clear->setObjectName(QStringLiteral("WyczyscItem"));
-    connect(clear, &QAction::triggered, this, &ConnectedUsersWindow::WyczyscClick);
+    connect(clear, &QAction::triggered, this, &ConnectedUsersWindow::clearOtherWorkstations);
     m_grid->addAction(clear);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
@@ -51,7 +51,7 @@ void ConnectedUsersWindow::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-void ConnectedUsersWindow::WyczyscClick()
+void ConnectedUsersWindow::clearOtherWorkstations()
 {
     if (!m_workstations)
         return;

@@ -22,7 +22,7 @@ public:
     QTableView *grid() const { return m_grid; }
 
 public slots:
-    void WyczyscClick(); // "Wyczyść innych użytkowników"
+    void clearOtherWorkstations(); // "Wyczyść innych użytkowników"
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,9 +1,9 @@
 #include "mainwindow.h"
 
 #include "menurules.h"
-#include "refresher.h"
+#include "app/workstations/refresher.h"
 #include "connecteduserswindow.h"
-#include "workstations.h"
+#include "app/workstations/workstations.h"
 
 #include "core/applog.h"
 #include "config/cfgstore.h"
@@ -78,10 +78,10 @@ QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TMainForm"));
-    FormCreate();
+    buildWindow();
 }
 
-void MainWindow::FormCreate()
+void MainWindow::buildWindow()
 {
     AppLog::write(QStringLiteral("create"));
     m_values.imagingMode = QStringLiteral("0");
@@ -106,18 +106,13 @@ QTimer *MainWindow::addTimer(const char *name, int interval)
 
 void MainWindow::createTimers()
 {
-    connect(addTimer("Timer", 200), &QTimer::timeout, this, &MainWindow::TimerTimer);
-    connect(addTimer("ResizeTimer", 200), &QTimer::timeout, this, &MainWindow::ResizeTimerTimer);
-    connect(addTimer("RegTimer", 700), &QTimer::timeout, this, &MainWindow::RegTimerTimer);
-    connect(addTimer("LekarzTimer", 200), &QTimer::timeout, this, &MainWindow::LekarzTimerTimer);
-    connect(addTimer("DoActionTimer", 500), &QTimer::timeout, this, &MainWindow::DoActionTimerTimer);
-    // Started by the pages and bridges that own them.
-    for (const char *name : {"RefTimer", "RefLocalTimer", "TerminTimer",
-                             "TifInfo", "GendexInfo", "KodakInfo", "RSVtimer", "DrSuniTimer"})
+    connect(addTimer("ResizeTimer", 200), &QTimer::timeout, this, &MainWindow::layOutPages);
+    connect(addTimer("RegTimer", 700), &QTimer::timeout, this, &MainWindow::registerWorkstation);
+    connect(addTimer("LekarzTimer", 200), &QTimer::timeout, this, &MainWindow::chooseDoctorAfterWarning);
+    // Started by the pages and the refresher that own them.
+    for (const char *name : {"RefTimer", "TerminTimer"})
         addTimer(name, 500);
-    addTimer("ExitTimer", 300); // never started
-    connect(timer(QStringLiteral("TerminTimer")), &QTimer::timeout, this, &MainWindow::TerminTimerTimer);
-    timer(QStringLiteral("Timer"))->start();
+    connect(timer(QStringLiteral("TerminTimer")), &QTimer::timeout, this, &MainWindow::reloadToday);
 }
 
 QTimer *MainWindow::timer(const QString &name) const
@@ -152,10 +147,10 @@ void MainWindow::createPages()
     rightLayout->addWidget(m_pages, 1);
 
     using Handler = void (MainWindow::*)();
-    const Handler handlers[PageCount] = {&MainWindow::StartSClick,        &MainWindow::PacjenciSClick,
-                                         &MainWindow::WizytySClick,       &MainWindow::FakturySClick,
-                                         &MainWindow::TerminarzSClick,    &MainWindow::OswiadczeniaSClick,
-                                         &MainWindow::AttachmentsSClick};
+    const Handler handlers[PageCount] = {&MainWindow::showStartPage,      &MainWindow::showPatientsPage,
+                                         &MainWindow::showVisitsPage,     &MainWindow::showInvoicesPage,
+                                         &MainWindow::showSchedulePage,   &MainWindow::showStatementsPage,
+                                         &MainWindow::showAttachmentsPage};
     for (int page = 0; page < PageCount; ++page) {
         const PageDef &def = PageDefs[page];
         auto *button = new QToolButton(bar);
@@ -207,10 +202,10 @@ void MainWindow::createMenus()
     tidyVx->setObjectName(QStringLiteral("UporzadkujVxItem"));
     m_serviceItems << tidyVx;
     connect(m_programMenu->addAction(QStringLiteral("Podłączeni Użytkownicy")), &QAction::triggered, this,
-            &MainWindow::PodlaczeniUzytkownicyClick);
+            &MainWindow::showConnectedUsers);
     m_programMenu->addSeparator();
     connect(m_programMenu->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this,
-            &MainWindow::ZamknijClick);
+            &MainWindow::closeProgram);
 
     QMenu *reports = menuBar()->addMenu(QStringLiteral("Raporty"));
     reports->setObjectName(QStringLiteral("RaportyMenu"));
@@ -218,7 +213,7 @@ void MainWindow::createMenus()
     m_helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
     m_helpMenu->setObjectName(QStringLiteral("PomocMenu"));
     QAction *contents = m_helpMenu->addAction(QStringLiteral("Spis treści"));
-    connect(contents, &QAction::triggered, this, &MainWindow::SpisTresciClick);
+    connect(contents, &QAction::triggered, this, &MainWindow::openHelpContents);
     connect(m_helpMenu->addAction(QStringLiteral("Kontakt")), &QAction::triggered, this, [this] {
         Messages::information(QStringLiteral("Dane teleadresowe\n\nVORTAN DEMO"), this);
     });
@@ -234,7 +229,7 @@ void MainWindow::createMenus()
 
     QAction *end = menuBar()->addAction(QStringLiteral("Koniec"));
     end->setObjectName(QStringLiteral("KoniecItem"));
-    connect(end, &QAction::triggered, this, &MainWindow::ZamknijClick);
+    connect(end, &QAction::triggered, this, &MainWindow::closeProgram);
 
     for (QMenu *menu : {m_programMenu, m_helpMenu})
         connect(menu, &QMenu::aboutToShow, this, [this] {
@@ -255,7 +250,7 @@ void MainWindow::createPrintMenus()
             {"Na bieżący tydzień", 1}, {"Na bieżący i następny tydzień", 2}, {"Na cztery najbliższe tygodnie", 4}};
         for (const auto &[command, weeks] : commands)
             connect(menu->addAction(text(command)), &QAction::triggered, this, [this, weeks = weeks] {
-                DrukujTerminarzClick(weeks);
+                printSchedule(weeks);
             });
         auto *button = new QToolButton(m_toolBars[page]);
         button->setText(text(caption));
@@ -268,7 +263,7 @@ void MainWindow::createPrintMenus()
     }
 }
 
-void MainWindow::DrukujTerminarzClick(int weeks)
+void MainWindow::printSchedule(int weeks)
 {
     const schedule::CurrentDoctor &doctor = schedule::CurrentDoctor::instance();
     if (!m_store || !doctor.isSet()) {
@@ -306,7 +301,7 @@ void MainWindow::createStatusBar()
     m_doctorPanel->setObjectName(QStringLiteral("DoctorPanel"));
     m_doctorPanel->setAutoRaise(true);
     m_doctorPanel->setToolTip(QStringLiteral("Kliknij aby zmienić aktualnego Lekarza"));
-    connect(m_doctorPanel, &QToolButton::clicked, this, &MainWindow::DoctorPanelClick);
+    connect(m_doctorPanel, &QToolButton::clicked, this, &MainWindow::chooseCurrentDoctor);
     connect(&schedule::CurrentDoctor::instance(), &schedule::CurrentDoctor::changed, this, &MainWindow::updateDoctorPanel);
     m_refreshPanel = new QLabel(this);
     m_refreshPanel->setObjectName(QStringLiteral("RefreshPanel"));
@@ -330,8 +325,15 @@ void MainWindow::setWorkstationNetwork(Workstations *workstations, Refresher *re
     m_refresher = refresher;
     connect(refresher, &Refresher::statusText, m_refreshPanel, &QLabel::setText);
     connect(refresher, &Refresher::remoteRefreshRunning, this, [this](bool running) {
-        setWindowTitle(running ? Caption + QStringLiteral(" *") : Caption);
+        m_remoteRefreshRunning = running;
+        showCaption(m_caption);
     });
+}
+
+void MainWindow::showCaption(const QString &caption)
+{
+    m_caption = caption;
+    setWindowTitle(m_remoteRefreshRunning ? caption + QStringLiteral(" *") : caption);
 }
 
 QString MainWindow::refreshPanelText() const
@@ -339,7 +341,7 @@ QString MainWindow::refreshPanelText() const
     return m_refreshPanel->text();
 }
 
-void MainWindow::PodlaczeniUzytkownicyClick()
+void MainWindow::showConnectedUsers()
 {
     if (m_systemForm) {
         m_systemForm->show();
@@ -401,7 +403,7 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!m_showStepsDone)
-        QMetaObject::invokeMethod(this, &MainWindow::FormShow, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::runShowSteps, Qt::QueuedConnection);
 }
 
 void MainWindow::readWorkstationSettings()
@@ -504,10 +506,10 @@ void MainWindow::setPatientsPage(patients::PatientsPage *page)
     m_patientsPage = page;
     placePage(Pacjenci, page);
     m_toolBars[Pacjenci]->addActions(page->toolBarActions());
-    connect(page, &patients::PatientsPage::captionChanged, this, &QWidget::setWindowTitle);
+    connect(page, &patients::PatientsPage::captionChanged, this, &MainWindow::showCaption);
     connect(page, &patients::PatientsPage::refreshRequested, this, [this](const QString &prefix) {
         if (m_refresher)
-            m_refresher->TRefresh(prefix);
+            m_refresher->refreshLocally(prefix);
     });
     connect(page, &patients::PatientsPage::openCardRequested, this, &MainWindow::openCard);
 }
@@ -537,7 +539,7 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
     });
     connect(schedule, &schedule::SchedulePage::refreshRequested, this, [this](const QString &prefix) {
         if (m_refresher)
-            m_refresher->TRefresh(prefix);
+            m_refresher->refreshLocally(prefix);
     });
     connect(schedule, &schedule::SchedulePage::todaySaved, start, &schedule::StartPage::loadToday);
     connect(schedule, &schedule::SchedulePage::occupancyClosed, this, [this] { timer(QStringLiteral("TerminTimer"))->start(); });
@@ -556,7 +558,7 @@ void MainWindow::openCard(int patientId)
     const auto savedConnection = connect(m_cardForm, &chart::PatientCardWindow::patientSaved, this, [&saved](int id) { saved = id; });
     const auto refreshConnection = connect(m_cardForm, &chart::PatientCardWindow::refreshRequested, this, [this](const QString &prefix) {
         if (m_refresher)
-            m_refresher->TRefresh(prefix);
+            m_refresher->refreshLocally(prefix);
     });
     m_cardForm->setKeepCase(m_values.imagingMode == QLatin1String("2"));
     m_cardForm->exec();
@@ -580,13 +582,13 @@ void MainWindow::openCard(int patientId)
     }
 }
 
-void MainWindow::DoctorPanelClick()
+void MainWindow::chooseCurrentDoctor()
 {
     if (m_doctorsForm)
         m_doctorsForm->openGrowing();
 }
 
-void MainWindow::FormShow()
+void MainWindow::runShowSteps()
 {
     if (m_showStepsDone)
         return;
@@ -609,7 +611,7 @@ void MainWindow::FormShow()
         m_patientsPage->setAttachmentsFolder(m_values.attachmentsFolder);
     }
     // Tooth geometry, the appointment book's state and the reminder calendar load with their pages.
-    setWindowTitle(Caption);
+    showCaption(Caption);
     switchToPage(Start);
     const QString help = ProgramFolder::filePath(QStringLiteral("vortan.hlp"));
     m_helpFile = QFileInfo::exists(help) ? help : QString();
@@ -647,12 +649,7 @@ void MainWindow::FormShow()
     emit ready();
 }
 
-void MainWindow::TimerTimer()
-{
-    timer(QStringLiteral("Timer"))->stop();
-}
-
-void MainWindow::ResizeTimerTimer()
+void MainWindow::layOutPages()
 {
     timer(QStringLiteral("ResizeTimer"))->stop();
     if (!m_schedulePage || !m_showStepsDone)
@@ -666,14 +663,14 @@ void MainWindow::ResizeTimerTimer()
     m_schedulePage->layoutGrid();
 }
 
-void MainWindow::TerminTimerTimer()
+void MainWindow::reloadToday()
 {
     timer(QStringLiteral("TerminTimer"))->stop();
     if (m_startPage)
         m_startPage->loadToday();
 }
 
-void MainWindow::RegTimerTimer()
+void MainWindow::registerWorkstation()
 {
     timer(QStringLiteral("RegTimer"))->stop();
     if (m_workstations)
@@ -681,29 +678,40 @@ void MainWindow::RegTimerTimer()
     setEnabled(true);
     store::Dataset *doctors = m_store ? m_store->dataset(QStringLiteral("Lekarze")) : nullptr;
     if (doctors && doctors->isOpen() && doctors->model()->rowCount() == 0) {
-        Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
-        timer(QStringLiteral("LekarzTimer"))->start();
+        if (m_startupMessagesHeld)
+            m_noDoctorsWarningWaits = true;
+        else
+            warnNoDoctors();
     }
 }
 
-void MainWindow::LekarzTimerTimer()
+void MainWindow::warnNoDoctors()
+{
+    m_noDoctorsWarningWaits = false;
+    Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
+    timer(QStringLiteral("LekarzTimer"))->start();
+}
+
+void MainWindow::holdStartupMessages(bool hold)
+{
+    m_startupMessagesHeld = hold;
+    if (!hold && m_noDoctorsWarningWaits)
+        warnNoDoctors();
+}
+
+void MainWindow::chooseDoctorAfterWarning()
 {
     timer(QStringLiteral("LekarzTimer"))->stop();
-    DoctorPanelClick();
+    chooseCurrentDoctor();
 }
 
-void MainWindow::DoActionTimerTimer()
-{
-    timer(QStringLiteral("DoActionTimer"))->stop();
-}
-
-void MainWindow::SpisTresciClick()
+void MainWindow::openHelpContents()
 {
     if (!m_helpFile.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
 }
 
-bool MainWindow::FormCloseQuery()
+bool MainWindow::confirmClose()
 {
     if (!Messages::confirm(QStringLiteral("Czy zakończyć działnie programu ?"), this))
         return false;
@@ -716,9 +724,21 @@ bool MainWindow::FormCloseQuery()
     return true;
 }
 
+void MainWindow::closeWithoutQuestions()
+{
+    if (m_closingWithoutQuestions)
+        return;
+    m_closingWithoutQuestions = true;
+    if (m_schedulePage && m_showStepsDone)
+        m_schedulePage->leave();
+    close();
+    // Whatever dialog was open, the program ends; the store's closing removes this workstation.
+    QCoreApplication::quit();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!FormCloseQuery()) {
+    if (!m_closingWithoutQuestions && !confirmClose()) {
         event->ignore();
         return;
     }

@@ -81,31 +81,39 @@ public:
     // Switches pages the way the bar buttons do.
     void switchToPage(Page page);
 
+    // Later start-up messages (the doctor warning, the doctors window) wait while held; released,
+    // the ones that waited appear. Held while the screen is checked, so nothing opens on top of
+    // the resolution message.
+    void holdStartupMessages(bool hold);
+
 signals:
     void ready(); // shown, enabled and every show step done
 
 public slots:
-    void FormShow();
-    void StartSClick() { switchToPage(Start); }
-    void PacjenciSClick() { switchToPage(Pacjenci); }
-    void WizytySClick() { switchToPage(Wizyty); }
-    void FakturySClick() { switchToPage(Faktury); }
-    void TerminarzSClick() { switchToPage(Terminarz); }
-    void OswiadczeniaSClick() { switchToPage(Oswiadczenia); }
-    void AttachmentsSClick() { switchToPage(Zalaczniki); }
+    void runShowSteps();
+    void showStartPage() { switchToPage(Start); }
+    void showPatientsPage() { switchToPage(Pacjenci); }
+    void showVisitsPage() { switchToPage(Wizyty); }
+    void showInvoicesPage() { switchToPage(Faktury); }
+    void showSchedulePage() { switchToPage(Terminarz); }
+    void showStatementsPage() { switchToPage(Oswiadczenia); }
+    void showAttachmentsPage() { switchToPage(Zalaczniki); }
 
-    void TimerTimer();
-    void ResizeTimerTimer();
-    void RegTimerTimer();
-    void LekarzTimerTimer();
-    void DoActionTimerTimer();
-    void TerminTimerTimer();
-    void ZamknijClick() { close(); }
-    void SpisTresciClick();
-    void PodlaczeniUzytkownicyClick();
+    void layOutPages();
+    void registerWorkstation();
+    void chooseDoctorAfterWarning();
+    void reloadToday();
+    void closeProgram() { close(); }
+    // Closing asked for by the system (logout, shutdown, kill): as "Zamknij", without any question;
+    // the appointment book's unsaved changes are written first.
+    void closeWithoutQuestions();
+    void openHelpContents();
+    void showConnectedUsers();
     // "Na bieżący tydzień", "Na bieżący i następny tydzień", "Na cztery najbliższe tygodnie".
-    void DrukujTerminarzClick(int weeks);
-    void DoctorPanelClick();
+    void printSchedule(int weeks);
+    void chooseCurrentDoctor();
+    // The caption the pages set; a remote refresh marks it with " *" and restores it afterwards.
+    void showCaption(const QString &caption);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -113,8 +121,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void FormCreate();
-    bool FormCloseQuery();
+    void buildWindow(); // the creation step: runs before the data store exists
+    bool confirmClose();
+    void warnNoDoctors();
     QTimer *addTimer(const char *name, int interval);
     void createTimers();
     void createPages();
@@ -143,6 +152,11 @@ private:
     RunTimeValues m_values;
     bool m_showStepsDone = false;
     bool m_cfgOpen = false;
+    bool m_closingWithoutQuestions = false;
+    bool m_startupMessagesHeld = false;
+    bool m_noDoctorsWarningWaits = false;
+    bool m_remoteRefreshRunning = false;
+    QString m_caption;
     QString m_helpFile;
 
     QStackedWidget *m_pages = nullptr;

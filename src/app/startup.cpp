@@ -48,6 +48,7 @@ bool Startup::launch()
     // The windows in their fixed order; the data store is the second object made.
     m_main = new MainWindow;
     m_main->setCommandLine(m_commandLine);
+    m_main->holdStartupMessages(true); // until the screen has been found large enough
     QCoreApplication::processEvents();
 
     m_store = std::make_unique<store::DataStore>(m_ui);
@@ -84,7 +85,7 @@ bool Startup::launch()
 
 void Startup::startWorkstationNetwork()
 {
-    const WorkstationAddresses addresses = WorkstationAddresses::detect();
+    const WorkstationAddresses addresses = WorkstationAddresses::detect(Workstations::serverSeenAddress(m_store.get()));
     const quint16 port = RefreshListener::configuredPort();
     m_workstations = std::make_unique<Workstations>(m_store.get(), addresses);
     m_sender = std::make_unique<RefreshSender>(QHostInfo::localHostName(), port);
@@ -96,14 +97,14 @@ void Startup::startWorkstationNetwork()
                                       ? QHostAddress(QHostAddress::AnyIPv4)
                                       : QHostAddress(addresses.last());
     m_listener->listen(listenOn, port);
-    connect(m_listener.get(), &RefreshListener::messageReceived, m_refresher.get(), &Refresher::MsgServMSG);
+    connect(m_listener.get(), &RefreshListener::messageReceived, m_refresher.get(), &Refresher::queueRemoteRefresh);
     m_main->setWorkstationNetwork(m_workstations.get(), m_refresher.get());
 }
 
 void Startup::showMainWindow()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize size = screen ? screen->size() : QSize();
+    const QSize size = m_screenSize.isValid() ? m_screenSize : screen ? screen->size() : QSize();
     delete m_splash;
     if (size.width() < 800 || size.height() < 600) {
         Messages::warning(QStringLiteral("Minimalna rozdzielczość pracy programu to 800x600 punktów.\n\n"
@@ -114,6 +115,7 @@ void Startup::showMainWindow()
         return;
     }
     m_main->show();
+    m_main->holdStartupMessages(false);
 }
 
 void Startup::shutdown()

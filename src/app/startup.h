@@ -4,16 +4,17 @@
 #include "singleinstance.h"
 #include "splashwindow.h"
 #include "mainwindow.h"
-#include "refresher.h"
-#include "refreshlistener.h"
-#include "refreshsender.h"
+#include "app/workstations/refresher.h"
+#include "app/workstations/refreshlistener.h"
+#include "app/workstations/refreshsender.h"
 #include "connecteduserswindow.h"
-#include "workstations.h"
+#include "app/workstations/workstations.h"
 
 #include "core/widgets/waitwindow.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <memory>
 
@@ -40,6 +41,8 @@ public:
     // exitCode() (second instance, /service, no database, screen too small).
     bool launch();
     int exitCode() const { return m_exitCode; }
+    // Stands in for the primary screen's size in the screen check.
+    void setScreenSize(const QSize &size) { m_screenSize = size; }
 
     MainWindow *mainForm() const { return m_main; }
     store::DataStore *store() const { return m_store.get(); }
@@ -58,6 +61,7 @@ private:
     store::StoreUi *m_ui;
     SingleInstance m_instance;
     int m_exitCode = 0;
+    QSize m_screenSize;
     QPointer<SplashWindow> m_splash;
     QPointer<MainWindow> m_main;
     QPointer<WaitWindow> m_work;

@@ -18,6 +18,9 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace vortan::store {
 
 const QString DataStore::WriteTag = QString();
@@ -212,6 +215,15 @@ bool DataStore::addDatabaseUser()
         return false;
     }
     QProcess process;
+    process.setChildProcessModifier([] {
+        // The program blocks its termination signals; the tool must not inherit that.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGHUP);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    });
     process.start(gsec, {QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
                          QStringLiteral("quorblent"), QStringLiteral("-add"), QStringLiteral("VORTAN"),
                          QStringLiteral("-pw"), Connection::Password});

@@ -8,10 +8,16 @@
 #include "app/startup.h"
 #include "app/mainwindow.h"
 #include "app/connecteduserswindow.h"
+#include "app/workstations/refresher.h"
+#include "firebirdserver.h"
+#include "openstore.h"
+#include "core/workstationsettings.h"
+#include "store/databasecreator.h"
 #include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
+#include "schedule/windows/doctorswindow.h"
 #include "core/applog.h"
 #include "core/widgets/messages.h"
 #include "store/datastore.h"
@@ -19,6 +25,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+
+#include <signal.h>
 #include <QSqlQuery>
 #include <QMenu>
 #include <QTableView>
@@ -108,8 +116,13 @@ private slots:
     void schedulePrintoutOpensThePreview();
     void closingAsksFirst();
     void appointmentBookIsSavedWhenLeftOrClosed();
+    void remoteRefreshKeepsTheCaption();
+    void terminationSignalClosesTheProgram();
     void secondInstanceEndsSilently();
     void serviceSwitchIsExact();
+    // Last: these leave the application quitting.
+    void closingWithoutQuestionsSavesTheBook();
+    void nothingOpensOverTheResolutionMessage();
 };
 
 void TstStartup::commandLineIsRead_data()
@@ -416,6 +429,103 @@ void TstStartup::serviceSwitchIsExact()
     QVERIFY(readLog().contains(QStringLiteral("after create")));
     normal.kill();
     normal.waitForFinished();
+}
+
+void TstStartup::remoteRefreshKeepsTheCaption()
+{
+    OpenStore practice;
+    QVERIFY(practice.isOpen());
+    app::Refresher refresher(&practice.store, nullptr, nullptr, nullptr);
+    MainWindow main;
+    main.setWorkstationNetwork(nullptr, &refresher);
+    const QString caption = MainWindow::Caption + QStringLiteral(" - KOWALSKA ANNA");
+    main.showCaption(caption);
+    QStringList seen;
+    connect(&refresher, &app::Refresher::statusText, this, [&] { seen << main.windowTitle(); });
+    refresher.queueRemoteRefresh(QStringLiteral("PACJENCI"));
+    QCOMPARE(seen.first(), caption + QStringLiteral(" *"));
+    QCOMPARE(main.windowTitle(), caption);
+}
+
+void TstStartup::closingWithoutQuestionsSavesTheBook()
+{
+    TestDatabase folder;
+    addDoctors();
+    {
+        FakeStoreUi ui;
+        store::DataStore td(&ui);
+        QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
+        QVERIFY(QSqlQuery(td.database()).exec(
+            QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (5, 'ŻAK', 'ŁUCJA', 'F')")));
+    }
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    MainWindow *main = program.main;
+    QTest::mouseClick(main->barButton(MainWindow::Terminarz), Qt::LeftButton);
+    schedule::SchedulePage *book = main->schedulePage();
+    book->setPatientToBook(5);
+    book->setMode(schedule::SchedulePage::Book);
+    book->clickCell({QDate::currentDate().dayOfWeek(), 1});
+    QVERIFY(book->week().isModified());
+    log.shown.clear();
+
+    main->closeWithoutQuestions();
+    QVERIFY(!main->isVisible());
+    QVERIFY(log.shown.isEmpty()); // not even the closing question
+    FakeStoreUi ui; // as another workstation sees it
+    store::DataStore other(&ui);
+    QCOMPARE(other.Open(), store::DataStore::OpenResult::Opened);
+    QCOMPARE(scalar(other.database(), QStringLiteral("select count(*) from TERMINY where PACJENT = 5 and LEKARZ = 1")).toInt(), 1);
+}
+
+void TstStartup::terminationSignalClosesTheProgram()
+{
+    // On the server, so this test can watch the register while the program runs.
+    QString why;
+    QVERIFY2(FirebirdServer::ensureRunning(&why), qPrintable(why));
+    ServerFolder server;
+    QString error;
+    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
+             qPrintable(error));
+    TestFolder folder;
+    QVERIFY(WorkstationSettings::setText(Setting::SqlDatabase, server.iniValue()));
+    FakeStoreUi ui;
+    store::DataStore watcher(&ui);
+    QCOMPARE(watcher.Open(), store::DataStore::OpenResult::Opened);
+    const auto registered = [&] {
+        return scalar(watcher.database(), QStringLiteral("select count(*) from system where IP = '127.0.0.41'")).toInt();
+    };
+
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        QProcessEnvironment env = programEnvironment(folder);
+        env.insert(QStringLiteral("VORTAN_WORKSTATION_IP"), QStringLiteral("127.0.0.41"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(binary("vortan"));
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(QTest::qWaitFor([&] { return registered() == 1; }, 20000), "the workstation never registered");
+        ::kill(pid_t(program.processId()), signalNumber);
+        QVERIFY2(program.waitForFinished(5000), "still running after the signal");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(registered(), 0);
+    }
+}
+
+void TstStartup::nothingOpensOverTheResolutionMessage()
+{
+    TestDatabase folder; // no doctors: the registration would warn and open the doctors window
+    MessageLog log;
+    FakeStoreUi ui;
+    Startup startup({}, &ui);
+    startup.setScreenSize(QSize(640, 480));
+    QVERIFY(startup.launch());
+    QTRY_VERIFY_WITH_TIMEOUT(!log.shown.isEmpty(), 5000);
+    QVERIFY(log.shown.first().startsWith(QStringLiteral("Minimalna rozdzielczość pracy programu to 800x600 punktów.")));
+    // Well past the registration's 700 ms and the doctor timer's 200 ms.
+    QTest::qWait(1500);
+    QCOMPARE(log.shown.size(), 1);
+    QVERIFY(!startup.mainForm()->doctorsForm()->isVisible());
 }
 
 QTEST_MAIN(TstStartup)

@@ -1,4 +1,4 @@
-#include "app/refreshmessage.h"
+#include "app/workstations/refreshmessage.h"
 
 #include <QtTest>
 
@@ -43,7 +43,11 @@ void TstRefreshMessage::parse_data()
     QTest::newRow("nothing yet") << L{} << State::NeedMore << "" << "";
     QTest::newRow("letters in a length") << L{"00x1A0001B"} << State::Invalid << "" << "";
     QTest::newRow("sign in a length") << L{"-001A"} << State::Invalid << "" << "";
-    QTest::newRow("blank in message length") << L{"0000 001A"} << State::Invalid << "" << "";
+    QTest::newRow("lengths padded with blanks") << L{"   1A   3pac"} << State::Complete << "A" << "pac";
+    QTest::newRow("blank padding split") << L{"  ", " 0", "   ", "7TERMINY"} << State::Complete << "" << "TERMINY";
+    QTest::newRow("blank inside a length") << L{"0 01A"} << State::Invalid << "" << "";
+    QTest::newRow("blank after a length") << L{"1   A"} << State::Invalid << "" << "";
+    QTest::newRow("length all blanks") << L{"    "} << State::Invalid << "" << "";
     QTest::newRow("largest length waits") << L{"9999"} << State::NeedMore << "" << "";
     QTest::newRow("Polish letters as 1250") << L{QByteArray("0004") + QByteArray("\xAF\xD3\xA3\xC6") + "0000"}
                                            << State::Complete << "ŻÓŁĆ" << "";

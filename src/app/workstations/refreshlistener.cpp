@@ -12,9 +12,15 @@
 
 namespace vortan::app {
 
-RefreshListener::RefreshListener(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+RefreshListener::RefreshListener(QObject *parent) : RefreshListener(Limits{}, parent)
 {
-    m_server->setMaxPendingConnections(MaxConnections);
+}
+
+RefreshListener::RefreshListener(Limits limits, QObject *parent)
+    : QObject(parent), m_limits(limits), m_server(new QTcpServer(this))
+{
+    m_limits.maxConnections = qMax(1, m_limits.maxConnections);
+    m_server->setMaxPendingConnections(m_limits.maxConnections);
     connect(m_server, &QTcpServer::newConnection, this, &RefreshListener::accept);
 }
 
@@ -44,32 +50,45 @@ quint16 RefreshListener::port() const
 void RefreshListener::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (m_open >= MaxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
+        makeRoom();
         serve(socket);
+    }
+}
+
+void RefreshListener::makeRoom()
+{
+    m_owing.removeAll(nullptr);
+    while (m_owing.size() >= m_limits.maxConnections) {
+        QPointer<QTcpSocket> oldest = m_owing.takeFirst();
+        if (oldest)
+            oldest->abort();
     }
 }
 
 void RefreshListener::serve(QTcpSocket *socket)
 {
     ++m_open;
+    m_owing << socket;
     socket->setReadBufferSize(4 * 1024);
     auto parser = std::make_shared<RefreshMessageParser>();
-    auto *deadline = new QTimer(socket);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
-    deadline->start(ConnectionTimeoutMs);
+    auto *headerDeadline = new QTimer(socket);
+    headerDeadline->setSingleShot(true);
+    connect(headerDeadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+    headerDeadline->start(m_limits.headerMs);
+    auto *messageDeadline = new QTimer(socket);
+    messageDeadline->setSingleShot(true);
+    connect(messageDeadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+    messageDeadline->start(m_limits.messageMs);
 
-    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, parser] {
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, parser, headerDeadline] {
         if (parser->state() != RefreshMessageParser::State::NeedMore) {
             socket->readAll(); // one message per connection: drain and ignore the rest
             return;
         }
         while (socket->bytesAvailable() > 0 && parser->state() == RefreshMessageParser::State::NeedMore)
             parser->feed(socket->read(1024));
+        if (parser->hasHeader())
+            headerDeadline->stop();
         switch (parser->state()) {
         case RefreshMessageParser::State::NeedMore:
             return;
@@ -77,6 +96,7 @@ void RefreshListener::serve(QTcpSocket *socket)
             socket->abort();
             return;
         case RefreshMessageParser::State::Complete:
+            m_owing.removeAll(socket);
             socket->write(RefreshMessage::Reply);
             socket->disconnectFromHost();
             if (RefreshMessage::isPlainPrefix(parser->message()))
@@ -84,7 +104,7 @@ void RefreshListener::serve(QTcpSocket *socket)
             return;
         }
     });
-    // However the connection ends (closed, aborted, timed out), the socket goes and its slot frees.
+    // However the connection ends (closed, aborted, timed out), the socket goes and its place frees.
     connect(socket, &QTcpSocket::stateChanged, socket, [socket](QAbstractSocket::SocketState state) {
         if (state == QAbstractSocket::UnconnectedState)
             socket->deleteLater();

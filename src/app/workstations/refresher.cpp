@@ -6,6 +6,8 @@
 #include "core/applog.h"
 #include "store/datastore.h"
 
+#include <QSet>
+
 namespace vortan::app {
 
 Refresher::Refresher(store::DataStore *store, Workstations *workstations, RefreshSender *sender, QTimer *refTimer,
@@ -13,10 +15,10 @@ Refresher::Refresher(store::DataStore *store, Workstations *workstations, Refres
     : QObject(parent), m_store(store), m_workstations(workstations), m_sender(sender), m_refTimer(refTimer)
 {
     if (m_refTimer)
-        connect(m_refTimer, &QTimer::timeout, this, &Refresher::RefTimerTimer);
+        connect(m_refTimer, &QTimer::timeout, this, &Refresher::applyRemoteRefresh);
 }
 
-void Refresher::TRefresh(const QString &prefix)
+void Refresher::refreshLocally(const QString &prefix)
 {
     using Kind = store::Dataset::Kind;
     for (Kind kind : {Kind::Table, Kind::Query})
@@ -37,29 +39,43 @@ void Refresher::TRefresh(const QString &prefix)
         m_sender->announce(prefix, *others);
 }
 
-void Refresher::MsgServMSG(const QString &message)
+void Refresher::queueRemoteRefresh(const QString &prefix)
 {
-    m_pending = message;
-    if (m_refTimer)
+    // An empty prefix already covers everything; so does a flood of distinct ones.
+    if (!m_pending.contains(QString())) {
+        if (prefix.isEmpty() || m_pending.size() >= MaxPendingPrefixes)
+            m_pending = QStringList{QString()};
+        else if (!m_pending.contains(prefix, Qt::CaseInsensitive))
+            m_pending << prefix;
+    }
+    // The period runs from the first message, so a steady stream cannot put the refresh off.
+    if (!m_refTimer)
+        applyRemoteRefresh();
+    else if (!m_refTimer->isActive())
         m_refTimer->start();
-    else
-        RefTimerTimer();
 }
 
-void Refresher::RefTimerTimer()
+void Refresher::applyRemoteRefresh()
 {
     if (m_refTimer)
         m_refTimer->stop();
-    TRefresh2(m_pending);
+    const QStringList prefixes = std::exchange(m_pending, {});
+    if (!prefixes.isEmpty())
+        refreshFromMessages(prefixes);
 }
 
-void Refresher::TRefresh2(const QString &message)
+void Refresher::refreshFromMessages(const QStringList &prefixes)
 {
     emit remoteRefreshRunning(true);
-    emit statusText(message);
-    for (store::Dataset *dataset : m_store->datasetsStartingWith(message))
-        if (dataset->isOpen())
-            dataset->refresh();
+    QSet<store::Dataset *> done;
+    for (const QString &prefix : prefixes) {
+        emit statusText(prefix);
+        for (store::Dataset *dataset : m_store->datasetsStartingWith(prefix))
+            if (dataset->isOpen() && !done.contains(dataset)) {
+                done.insert(dataset);
+                dataset->refresh();
+            }
+    }
     emit remoteRefreshRunning(false);
     emit statusText(QString());
 }

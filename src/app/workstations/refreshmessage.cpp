@@ -35,13 +35,20 @@ bool RefreshMessageParser::takeField(int &length, QByteArray &field)
     if (length < 0) {
         if (m_buffer.size() < 4)
             return false;
-        const QByteArray digits = m_buffer.left(4);
-        for (char c : digits)
+        const QByteArray field4 = m_buffer.left(4);
+        int i = 0;
+        while (i < 3 && field4.at(i) == ' ')
+            ++i; // blanks pad a length as zeros do, and only in front of it
+        int value = 0;
+        for (; i < 4; ++i) {
+            const char c = field4.at(i);
             if (c < '0' || c > '9') {
                 m_state = State::Invalid;
                 return false;
             }
-        length = digits.toInt();
+            value = value * 10 + (c - '0');
+        }
+        length = value;
         m_buffer.remove(0, 4);
     }
     if (m_buffer.size() < length)

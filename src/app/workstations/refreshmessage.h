@@ -7,6 +7,7 @@ namespace vortan::app {
 
 // One refresh message between workstations, as it travels over TCP:
 //   4 decimal digits: sender length, the sender, 4 decimal digits: message length, the message.
+// Lengths come zero-padded ("0003") or blank-padded ("   3"); both are read.
 // The receiver answers with "OK" and 14 blanks. The message is a dataset-name prefix.
 class RefreshMessage
 {
@@ -30,6 +31,8 @@ public:
     State state() const { return m_state; }
     QString sender() const { return m_sender; }
     QString message() const { return m_message; }
+    // The sender length has arrived: the connection has started a message.
+    bool hasHeader() const { return m_senderLength >= 0; }
 
 private:
     // Takes a 4-digit length and then that many bytes from the buffer; false when not all there yet.

@@ -2,14 +2,14 @@
 #include "firebirdserver.h"
 #include "testfolder.h"
 
-#include "app/refresher.h"
-#include "app/refreshlistener.h"
-#include "app/refreshmessage.h"
-#include "app/refreshsender.h"
-#include "app/workstations.h"
+#include "app/workstations/refresher.h"
+#include "app/workstations/refreshlistener.h"
+#include "app/workstations/refreshmessage.h"
+#include "app/workstations/refreshsender.h"
+#include "app/workstations/workstationaddresses.h"
+#include "app/workstations/workstations.h"
 #include "core/applog.h"
 #include "core/workstationsettings.h"
-#include "patients/sharedpatientlists.h"
 #include "store/databasecreator.h"
 #include "store/datastore.h"
 
@@ -81,6 +81,8 @@ struct Client
 
 } // namespace
 
+Q_DECLARE_METATYPE(NetworkInterfaceView)
+
 class TstRefresh : public QObject
 {
     Q_OBJECT
@@ -89,11 +91,14 @@ private slots:
     void listenerIgnoresWhatIsNotAPlainPrefix();
     void listenerDropsBadLengths();
     void listenerDropsSilentConnections();
-    void listenerServesABoundedNumberAtOnce();
+    void whenFullTheOldestOwingConnectionMakesRoom();
+    void idleConnectionsDoNotShutOutRealMessages();
     void localRefreshMatchesPrefixesWithoutCase_data();
     void localRefreshMatchesPrefixesWithoutCase();
     void localRefreshMarksTheStatusPanel();
-    void onlyTheLastOfTwoQuickMessagesIsUsed();
+    void messagesOfOnePeriodAreAllApplied();
+    void workstationAddressRule_data();
+    void workstationAddressRule();
     void unreadableRegisterIsLogged();
     void twoWorkstationsOnOneServer();
 };
@@ -141,35 +146,78 @@ void TstRefresh::listenerDropsBadLengths()
 
 void TstRefresh::listenerDropsSilentConnections()
 {
-    RefreshListener listener;
+    RefreshListener listener({.headerMs = 200, .messageMs = 1000, .maxConnections = 32});
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     Client silent(listener.port());
     Client halfway(listener.port());
-    halfway.send("0009"); // promises a sender and never sends it
+    halfway.send("0009"); // starts a message and never finishes it
     QTRY_COMPARE(listener.openConnections(), 2);
-    QVERIFY(silent.closedWithin(RefreshListener::ConnectionTimeoutMs + 2000));
-    QVERIFY(halfway.closedWithin(1000));
+    QVERIFY(silent.closedWithin(2000));
+    QCOMPARE(halfway.socket.state(), QAbstractSocket::ConnectedState); // it has started: more time
+    QVERIFY(halfway.closedWithin(2000));
     QTRY_COMPARE(listener.openConnections(), 0);
 }
 
-void TstRefresh::listenerServesABoundedNumberAtOnce()
+void TstRefresh::whenFullTheOldestOwingConnectionMakesRoom()
 {
-    RefreshListener listener;
+    RefreshListener listener({.headerMs = 60000, .messageMs = 60000, .maxConnections = 4});
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     std::vector<std::unique_ptr<Client>> idle;
-    for (int i = 0; i < RefreshListener::MaxConnections; ++i)
+    for (int i = 0; i < 4; ++i) {
         idle.push_back(std::make_unique<Client>(listener.port()));
-    QTRY_COMPARE(listener.openConnections(), RefreshListener::MaxConnections);
-    Client extra(listener.port());
-    QVERIFY(extra.closedWithin(2000)); // turned away at once, not queued
-    QCOMPARE(listener.openConnections(), RefreshListener::MaxConnections);
-
-    // Once the idle ones time out the listener serves again.
-    QTRY_COMPARE_WITH_TIMEOUT(listener.openConnections(), 0, RefreshListener::ConnectionTimeoutMs + 3000);
+        QTRY_COMPARE(listener.openConnections(), i + 1); // in this order
+    }
     QSignalSpy received(&listener, &RefreshListener::messageReceived);
-    Client late(listener.port());
-    late.send("00000007TERMINY");
+    Client real(listener.port());
+    real.send("   0   7TERMINY");
+    QVERIFY(idle.front()->closedWithin(2000));
+    QVERIFY(QTest::qWaitFor([&] { return real.socket.bytesAvailable() >= 16; }, 2000));
+    QCOMPARE(real.socket.readAll(), RefreshMessage::Reply);
     QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.first().first().toString(), QStringLiteral("TERMINY"));
+    for (size_t i = 1; i < idle.size(); ++i)
+        QCOMPARE(idle[i]->socket.state(), QAbstractSocket::ConnectedState);
+}
+
+void TstRefresh::idleConnectionsDoNotShutOutRealMessages()
+{
+    // Eight idle connections held open, a new idle one every 20 ms, and real messages in between.
+    RefreshListener listener({.headerMs = 150, .messageMs = 1000, .maxConnections = 32});
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    const auto openIdle = [&] {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, listener.port());
+        held.push_back(std::move(socket));
+    };
+    for (int i = 0; i < 8; ++i)
+        openIdle();
+    QTimer flood;
+    flood.setInterval(20);
+    connect(&flood, &QTimer::timeout, this, [&] {
+        held.erase(std::remove_if(held.begin(), held.end(),
+                                  [](const auto &s) { return s->state() == QAbstractSocket::UnconnectedState; }),
+                   held.end());
+        while (held.size() < 8)
+            openIdle(); // the ones the listener dropped come back at once
+        openIdle();
+    });
+    flood.start();
+
+    const int total = 40;
+    int answered = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < total && clock.elapsed() < 20000; ++i) {
+        QTcpSocket real;
+        real.connectToHost(QHostAddress::LocalHost, listener.port());
+        real.write(RefreshMessage::encode(QStringLiteral("recepcja"), QStringLiteral("TERMINY")));
+        if (QTest::qWaitFor([&] { return real.bytesAvailable() >= 16; }, 1000) && real.readAll() == RefreshMessage::Reply)
+            ++answered;
+        QTest::qWait(20);
+    }
+    flood.stop();
+    QVERIFY2(answered * 100 >= total * 95, qPrintable(QStringLiteral("%1 of %2 answered").arg(answered).arg(total)));
 }
 
 void TstRefresh::localRefreshMatchesPrefixesWithoutCase_data()
@@ -188,12 +236,13 @@ void TstRefresh::localRefreshMatchesPrefixesWithoutCase()
     TestDatabase folder;
     FakeStoreUi ui;
     DataStore td(&ui);
-    patients::setUpSharedPatientLists(&td);
+    for (const char *list : {"PacjenciQ", "Pacjenci2Q"}) // the register gives its lists their statement
+        td.dataset(QString::fromLatin1(list))->setSql(QStringLiteral("select ID from PACJENCI"));
     QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
     Refresher refresher(&td, nullptr, nullptr, nullptr);
     const QStringList expected = openDatasetsStartingWith(td, prefix);
-    QCOMPARE(refreshedDuring(td, [&] { refresher.TRefresh2(prefix); }), expected);
-    QCOMPARE(refreshedDuring(td, [&] { refresher.TRefresh(prefix); }), expected);
+    QCOMPARE(refreshedDuring(td, [&] { refresher.refreshFromMessages({prefix}); }), expected);
+    QCOMPARE(refreshedDuring(td, [&] { refresher.refreshLocally(prefix); }), expected);
     if (prefix == QLatin1String("pac"))
         QVERIFY(expected.contains(QStringLiteral("PacjenciQ")));
     if (prefix.isEmpty())
@@ -210,19 +259,19 @@ void TstRefresh::localRefreshMarksTheStatusPanel()
     Refresher refresher(&td, &workstations, nullptr, nullptr);
     QStringList marks;
     connect(&refresher, &Refresher::statusText, this, [&marks](const QString &text) { marks << text; });
-    refresher.TRefresh(QStringLiteral("Terminy")); // a table dataset
-    refresher.TRefresh(QStringLiteral("FAKTURYQ")); // a query dataset
+    refresher.refreshLocally(QStringLiteral("Terminy")); // a table dataset
+    refresher.refreshLocally(QStringLiteral("FAKTURYQ")); // a query dataset
     QCOMPARE(marks, (QStringList{"*", "", "**", ""}));
 
     QList<bool> caption;
     connect(&refresher, &Refresher::remoteRefreshRunning, this, [&caption](bool on) { caption << on; });
     marks.clear();
-    refresher.TRefresh2(QStringLiteral("TERMINY"));
+    refresher.refreshFromMessages({QStringLiteral("TERMINY")});
     QCOMPARE(marks, (QStringList{"TERMINY", ""}));
     QCOMPARE(caption, (QList<bool>{true, false}));
 }
 
-void TstRefresh::onlyTheLastOfTwoQuickMessagesIsUsed()
+void TstRefresh::messagesOfOnePeriodAreAllApplied()
 {
     TestDatabase folder;
     FakeStoreUi ui;
@@ -232,13 +281,65 @@ void TstRefresh::onlyTheLastOfTwoQuickMessagesIsUsed()
     refTimer.setInterval(500);
     refTimer.setSingleShot(true);
     Refresher refresher(&td, nullptr, nullptr, &refTimer);
-    const QStringList refreshed = refreshedDuring(td, [&] {
-        refresher.MsgServMSG(QStringLiteral("TERMINY"));
-        QTest::qWait(100);
-        refresher.MsgServMSG(QStringLiteral("FAKTURY"));
-        QTest::qWait(800);
-    });
-    QCOMPARE(refreshed, QStringList{QStringLiteral("FakturyQ")});
+    QStringList panel;
+    connect(&refresher, &Refresher::statusText, this, [&panel](const QString &text) { panel << text; });
+    QStringList order;
+    for (store::Dataset *dataset : td.datasets())
+        connect(dataset, &store::Dataset::refreshed, this, [&order, dataset] { order << dataset->name(); });
+
+    refresher.queueRemoteRefresh(QStringLiteral("TERMINY"));
+    QVERIFY(refTimer.isActive());
+    refresher.queueRemoteRefresh(QStringLiteral("FAKTURY"));
+    refresher.queueRemoteRefresh(QStringLiteral("terminy")); // named again: still once
+    QCOMPARE(refresher.pendingPrefixes(), (QStringList{"TERMINY", "FAKTURY"}));
+    QVERIFY(order.isEmpty()); // never inside the receipt
+    QVERIFY(QMetaObject::invokeMethod(&refTimer, "timeout")); // the period ends
+    QVERIFY(!refTimer.isActive());
+    QCOMPARE(order, openDatasetsStartingWith(td, "TERMINY") + openDatasetsStartingWith(td, "FAKTURY"));
+    QVERIFY(order.contains(QStringLiteral("FakturyQ")) && order.contains(QStringLiteral("Terminy")));
+    QCOMPARE(panel, (QStringList{"TERMINY", "FAKTURY", ""}));
+    QVERIFY(refresher.pendingPrefixes().isEmpty());
+
+    // A flood of distinct prefixes re-reads everything once.
+    for (int i = 0; i <= Refresher::MaxPendingPrefixes; ++i)
+        refresher.queueRemoteRefresh(QStringLiteral("X%1").arg(i));
+    QCOMPARE(refresher.pendingPrefixes(), QStringList{QString()});
+}
+
+void TstRefresh::workstationAddressRule_data()
+{
+    QTest::addColumn<QString>("serverSees");
+    QTest::addColumn<QList<NetworkInterfaceView>>("interfaces");
+    QTest::addColumn<QString>("address");
+
+    const auto up = [](std::initializer_list<const char *> addresses, bool loopback = false) {
+        NetworkInterfaceView view{true, loopback, {}};
+        for (const char *address : addresses)
+            view.addresses << QHostAddress(QString::fromLatin1(address));
+        return view;
+    };
+    const NetworkInterfaceView lo = up({"127.0.0.1", "::1"}, true);
+    NetworkInterfaceView down = up({"10.0.0.9"});
+    down.up = false;
+    using L = QList<NetworkInterfaceView>;
+    QTest::newRow("loopback only") << "" << L{lo} << "127.0.0.1";
+    QTest::newRow("one interface") << "" << L{lo, up({"fe80::1", "192.168.1.20"})} << "192.168.1.20";
+    QTest::newRow("several: first up, not loopback")
+        << "" << L{lo, down, up({"::2"}), up({"192.168.1.20"}), up({"10.1.1.1"})} << "192.168.1.20";
+    QTest::newRow("host name's 127.0.1.1 is never taken") << "" << L{up({"127.0.1.1"}), up({"10.1.1.1"})} << "10.1.1.1";
+    QTest::newRow("server attachment given") << "192.168.1.33/50412" << L{lo, up({"10.1.1.1"})} << "192.168.1.33";
+    QTest::newRow("server attachment without port") << "192.168.1.33" << L{lo} << "192.168.1.33";
+    QTest::newRow("server attachment IPv4-mapped") << "::ffff:192.168.1.34/3050" << L{lo} << "192.168.1.34";
+    QTest::newRow("server attachment loopback") << "127.0.0.1/50412" << L{lo, up({"10.1.1.1"})} << "10.1.1.1";
+    QTest::newRow("server attachment IPv6 loopback") << "::1/50412" << L{lo, up({"10.1.1.1"})} << "10.1.1.1";
+    QTest::newRow("server attachment not an address") << "<unknown>" << L{lo, up({"10.1.1.1"})} << "10.1.1.1";
+}
+
+void TstRefresh::workstationAddressRule()
+{
+    QFETCH(QString, serverSees);
+    QFETCH(QList<NetworkInterfaceView>, interfaces);
+    QTEST(workstationAddress(serverSees, interfaces), "address");
 }
 
 void TstRefresh::unreadableRegisterIsLogged()
@@ -248,7 +349,7 @@ void TstRefresh::unreadableRegisterIsLogged()
     DataStore td(&ui); // never opened
     Workstations workstations(&td, {{QStringLiteral("10.1.1.1"), QStringLiteral("10.1.1.2")}});
     Refresher refresher(&td, &workstations, nullptr, nullptr);
-    refresher.TRefresh(QStringLiteral("TERMINY"));
+    refresher.refreshLocally(QStringLiteral("TERMINY"));
     QFile log(AppLog::fileName());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(log.readAll()), QStringLiteral("Błąd otwarcia tabeli System - odczytany IP: 10.1.1.2\n"));
@@ -275,6 +376,11 @@ void TstRefresh::twoWorkstationsOnOneServer()
     const quint16 port = receptionListener.port();
     QVERIFY(surgeryListener.listen(QHostAddress(QStringLiteral("127.0.0.3")), port));
 
+    // Both connect through localhost: the server sees a loopback address, which the rule passes over.
+    const QString seen = Workstations::serverSeenAddress(&reception);
+    QVERIFY2(QHostAddress(ipv4Of(seen)).isLoopback(), qPrintable(seen));
+    QCOMPARE(WorkstationAddresses::detect(seen).all, WorkstationAddresses::detect().all);
+
     Workstations receptionDesk(&reception, {{QStringLiteral("127.0.0.2")}});
     Workstations surgeryDesk(&surgery, {{QStringLiteral("127.0.0.3")}});
     receptionDesk.registerThis();
@@ -287,7 +393,7 @@ void TstRefresh::twoWorkstationsOnOneServer()
     surgeryTimer.setSingleShot(true);
     Refresher receptionRefresher(&reception, &receptionDesk, &receptionSender, nullptr);
     Refresher surgeryRefresher(&surgery, &surgeryDesk, nullptr, &surgeryTimer);
-    connect(&surgeryListener, &RefreshListener::messageReceived, &surgeryRefresher, &Refresher::MsgServMSG);
+    connect(&surgeryListener, &RefreshListener::messageReceived, &surgeryRefresher, &Refresher::queueRemoteRefresh);
 
     QSqlQueryModel *surgeryBook = surgery.dataset(QStringLiteral("Terminy"))->model();
     QCOMPARE(surgeryBook->rowCount(), 0);
@@ -295,7 +401,7 @@ void TstRefresh::twoWorkstationsOnOneServer()
     QVERIFY(book.exec(QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA, OPIS) "
                                      "values (1, 1, 1, current_date, '10:00', 'Kowalska Anna')")));
     QSignalSpy delivered(&receptionSender, &RefreshSender::delivered);
-    receptionRefresher.TRefresh(QStringLiteral("TERMINY"));
+    receptionRefresher.refreshLocally(QStringLiteral("TERMINY"));
     QTRY_COMPARE_WITH_TIMEOUT(surgeryBook->rowCount(), 1, 2000); // no one touched the surgery's screen
     QCOMPARE(delivered.count(), 1);
 

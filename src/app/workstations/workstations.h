@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace vortan::store {
 class DataStore;
 }
@@ -15,6 +17,10 @@ class Workstations
 {
 public:
     Workstations(store::DataStore *store, WorkstationAddresses addresses);
+
+    // The address the database server sees this workstation's own connection come from (port
+    // stripped); empty for an embedded database or when it cannot be read.
+    static QString serverSeenAddress(store::DataStore *store);
 
     const WorkstationAddresses &addresses() const { return m_addresses; }
 

@@ -1,6 +1,7 @@
 #include "databasecreator.h"
 
 #include "connection.h"
+#include "firebirdstatus.h"
 #include "schema.h"
 
 #include <QDir>
@@ -9,24 +10,10 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include <ibase.h>
 
 namespace vortan::store {
 
 namespace {
-
-QString statusText(const ISC_STATUS *status)
-{
-    QString text;
-    char buffer[512];
-    const ISC_STATUS *vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QString::fromLocal8Bit(buffer);
-    }
-    return text;
-}
 
 bool isLocal(const QString &databaseString)
 {
@@ -74,7 +61,7 @@ bool DatabaseCreator::createEmptyFile(const QString &databaseString, QString *er
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr)) {
         if (error)
-            *error = statusText(status);
+            *error = firebirdStatusText(status);
         return false;
     }
     isc_detach_database(status, &db);

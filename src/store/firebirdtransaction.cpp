@@ -1,12 +1,12 @@
 #include "firebirdtransaction.h"
 
+#include "firebirdstatus.h"
+
 #include "core/applog.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
-
-#include <ibase.h>
 
 #include <algorithm>
 #include <cstring>
@@ -67,19 +67,6 @@ std::vector<std::size_t> slotsAfter(const void *data, isc_db_handle attachment, 
             found.push_back(offset + 4);
     }
     return found;
-}
-
-QString statusText(const ISC_STATUS *status)
-{
-    QString text;
-    char buffer[512];
-    const ISC_STATUS *vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QString::fromLocal8Bit(buffer);
-    }
-    return text;
 }
 
 QByteArray parameterBlock(Mode mode, int lockTimeoutSeconds)
@@ -155,7 +142,7 @@ bool begin(QSqlDatabase &db, Mode mode, int lockTimeoutSeconds, QString *error)
     isc_tr_handle ours = 0;
     const QByteArray tpb = parameterBlock(mode, lockTimeoutSeconds);
     if (isc_start_transaction(status, &ours, 1, &attachment, short(tpb.size()), tpb.constData())) {
-        warnOnce(statusText(status));
+        warnOnce(firebirdStatusText(status));
         return true; // the driver's own transaction serves
     }
     g_slot = slot;

@@ -482,12 +482,8 @@ void TstStartup::closingWithoutQuestionsSavesTheBook()
 void TstStartup::terminationSignalClosesTheProgram()
 {
     // On the server, so this test can watch the register while the program runs.
-    QString why;
-    QVERIFY2(FirebirdServer::ensureRunning(&why), qPrintable(why));
-    ServerFolder server;
-    QString error;
-    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
-             qPrintable(error));
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
     TestFolder folder;
     QVERIFY(WorkstationSettings::setText(Setting::SqlDatabase, server.iniValue()));
     FakeStoreUi ui;

@@ -17,6 +17,56 @@ using namespace vortan;
 using namespace vortan::test;
 using store::DataStore;
 
+namespace {
+
+// Several workstations at once, each a worker process with its own program folder, adding rows
+// (or saving patient cards) through the server. Empty when every one of them succeeded.
+QString runWorkstations(const ServerDatabase &server, int count, int rowsEach, const QString &mode = QString())
+{
+    std::vector<std::unique_ptr<TestFolder>> homes;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    const QString worker = qEnvironmentVariable("VORTAN_BIN_DIR") + QStringLiteral("/vortan-insert-worker");
+    for (int i = 0; i < count; ++i) {
+        homes.push_back(std::make_unique<TestFolder>());
+        processes.push_back(std::make_unique<QProcess>());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORTAN_HOME"), homes.back()->path());
+        processes.back()->setProcessEnvironment(env);
+        QStringList arguments{server.iniValue(), QString::number(rowsEach), QString::number(i + 1)};
+        if (!mode.isEmpty())
+            arguments << mode;
+        processes.back()->start(worker, arguments);
+    }
+    QString failures;
+    for (const auto &process : processes) {
+        if (!process->waitForFinished(120000)) {
+            process->kill();
+            process->waitForFinished();
+            failures += QStringLiteral("a workstation did not finish\n");
+        } else if (process->exitCode() != 0) {
+            failures += QString::fromUtf8(process->readAllStandardError());
+        }
+    }
+    return failures;
+}
+
+// A workstation of the test itself on the server database, in a program folder of its own.
+struct Reader
+{
+    explicit Reader(const ServerDatabase &server)
+    {
+        IniFile::inFolder(folder.path(), QStringLiteral("VORTAN.INI"))
+            .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), server.iniValue());
+        opened = store.Open() == DataStore::OpenResult::Opened;
+    }
+    TestFolder folder;
+    FakeStoreUi ui;
+    DataStore store{&ui};
+    bool opened = false;
+};
+
+} // namespace
+
 // Several workstations on one database through the Firebird server on loopback.
 class TstServerStore : public QObject
 {
@@ -47,10 +97,8 @@ void TstServerStore::serverValueFormsOpenTheSameDatabase_data()
 void TstServerStore::serverValueFormsOpenTheSameDatabase()
 {
     QFETCH(QString, form);
-    ServerFolder server;
-    QString error;
-    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
-             qPrintable(error));
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
 
     TestFolder folder;
     QString value = form.arg(server.path());
@@ -72,33 +120,17 @@ void TstServerStore::serverValueFormsOpenTheSameDatabase()
 
 void TstServerStore::twoWorkstationsInsertingAtOnceLoseNothing()
 {
-    ServerFolder server;
-    QString error;
-    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
-             qPrintable(error));
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
 
     constexpr int rowsEach = 150;
-    TestFolder homeA, homeB; // each workstation its own program folder
-    QProcess a, b;
-    const QString worker = qEnvironmentVariable("VORTAN_BIN_DIR") + QStringLiteral("/vortan-insert-worker");
-    int index = 0;
-    for (auto [process, home] : {std::pair{&a, &homeA}, std::pair{&b, &homeB}}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VORTAN_HOME"), home->path());
-        process->setProcessEnvironment(env);
-        process->start(worker, {server.iniValue(), QString::number(rowsEach), QString::number(++index)});
-    }
-    for (QProcess *process : {&a, &b}) {
-        QVERIFY(process->waitForFinished(120000));
-        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
-    }
+    const QString failures = runWorkstations(server, 2, rowsEach);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
 
-    FakeStoreUi ui;
-    TestFolder reader;
-    QVERIFY(IniFile::inFolder(reader.path(), QStringLiteral("VORTAN.INI"))
-                .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), server.iniValue()));
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    Reader reader(server);
+    QVERIFY(reader.opened);
+    DataStore &td = reader.store;
+    store::ReadTransaction read(td.database());
     QSqlQuery rows(td.database());
     QVERIFY(rows.exec(QStringLiteral("select ID, STAWKAVAT from VAT")));
     QSet<int> ids;
@@ -114,36 +146,17 @@ void TstServerStore::twoWorkstationsInsertingAtOnceLoseNothing()
 
 void TstServerStore::eightWorkstationsSavingCardsAreNeverRefused()
 {
-    ServerFolder server;
-    QString error;
-    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
-             qPrintable(error));
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
 
     constexpr int workstations = 8;
     constexpr int cardsEach = 40;
-    std::vector<std::unique_ptr<TestFolder>> homes;
-    std::vector<std::unique_ptr<QProcess>> processes;
-    const QString worker = qEnvironmentVariable("VORTAN_BIN_DIR") + QStringLiteral("/vortan-insert-worker");
-    for (int i = 0; i < workstations; ++i) {
-        homes.push_back(std::make_unique<TestFolder>());
-        processes.push_back(std::make_unique<QProcess>());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VORTAN_HOME"), homes.back()->path());
-        processes.back()->setProcessEnvironment(env);
-        processes.back()->start(worker, {server.iniValue(), QString::number(cardsEach), QString::number(i + 1),
-                                         QStringLiteral("card")});
-    }
-    for (const auto &process : processes) {
-        QVERIFY(process->waitForFinished(120000));
-        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
-    }
+    const QString failures = runWorkstations(server, workstations, cardsEach, QStringLiteral("card"));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
 
-    FakeStoreUi ui;
-    TestFolder reader;
-    QVERIFY(IniFile::inFolder(reader.path(), QStringLiteral("VORTAN.INI"))
-                .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), server.iniValue()));
-    DataStore td(&ui);
-    QCOMPARE(td.Open(), DataStore::OpenResult::Opened);
+    Reader reader(server);
+    QVERIFY(reader.opened);
+    DataStore &td = reader.store;
     store::ReadTransaction read(td.database());
     QSqlQuery counts(td.database());
     QVERIFY(counts.exec(QStringLiteral("select (select count(*) from PACJENCI), (select count(distinct ID) from PACJENCI),"
@@ -160,10 +173,8 @@ void TstServerStore::eightWorkstationsSavingCardsAreNeverRefused()
 
 void TstServerStore::idleWorkstationHoldsNoTransaction()
 {
-    ServerFolder server;
-    QString error;
-    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
-             qPrintable(error));
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
 
     // The whole program, started and left alone.
     TestFolder home;
@@ -178,12 +189,9 @@ void TstServerStore::idleWorkstationHoldsNoTransaction()
     program.start(qEnvironmentVariable("VORTAN_BIN_DIR") + QStringLiteral("/vortan"), {});
     QVERIFY(program.waitForStarted());
 
-    TestFolder observerHome;
-    QVERIFY(IniFile::inFolder(observerHome.path(), QStringLiteral("VORTAN.INI"))
-                .setValue(QStringLiteral("SQL"), QStringLiteral("Database"), server.iniValue()));
-    FakeStoreUi ui;
-    DataStore observer(&ui);
-    QCOMPARE(observer.Open(), DataStore::OpenResult::Opened);
+    Reader reading(server);
+    QVERIFY(reading.opened);
+    DataStore &observer = reading.store;
     // The program's own transactions (the server's background work is none of its business).
     const auto programsTransactions = [&observer, &program](const QString &condition) {
         store::ReadTransaction read(observer.database());

@@ -1,5 +1,7 @@
 #include "firebirdserver.h"
 
+#include "store/databasecreator.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
@@ -38,6 +40,14 @@ ServerFolder::ServerFolder()
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                             | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
                                             | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+ServerDatabase::ServerDatabase()
+{
+    if (!FirebirdServer::ensureRunning(&m_error))
+        return;
+    if (!store::DatabaseCreator::createDelivered(iniValue() + QStringLiteral("vortan.fdb"), &m_error) && m_error.isEmpty())
+        m_error = QStringLiteral("database not created");
 }
 
 } // namespace vortan::test

@@ -27,4 +27,17 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A fresh delivered database on the server (started when needed), for tests of several
+// workstations: isValid() tells whether it could be made, error() why not.
+class ServerDatabase : public ServerFolder
+{
+public:
+    ServerDatabase();
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+private:
+    QString m_error;
+};
+
 } // namespace vortan::test

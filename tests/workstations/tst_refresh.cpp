@@ -357,12 +357,8 @@ void TstRefresh::unreadableRegisterIsLogged()
 
 void TstRefresh::twoWorkstationsOnOneServer()
 {
-    QString why;
-    QVERIFY2(FirebirdServer::ensureRunning(&why), qPrintable(why));
-    ServerFolder server;
-    QString error;
-    QVERIFY2(store::DatabaseCreator::createDelivered(server.iniValue() + QStringLiteral("vortan.fdb"), &error),
-             qPrintable(error));
+    ServerDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(server.error()));
     TestFolder folder;
     QVERIFY(WorkstationSettings::setText(Setting::SqlDatabase, server.iniValue()));
 

@@ -1,3 +1,4 @@
+#include "backupcommands.h"
 #include "databasetarget.h"
 #include "demoseeder.h"
 #include "schedulereportcommand.h"
@@ -40,6 +41,13 @@ const char *const Usage =
     "                              wypełnia bazę przykładowymi danymi\n"
     "  report schedule --weeks 1|2|4 [--doctor LID] [--date RRRR-MM-DD] --pdf PLIK\n"
     "                 [--database DB]  terminarz do pliku PDF (bez okna)\n"
+    "  backup [--database DB] --to FOLDER\n"
+    "                              kopia zapasowa DANE-VORTAN_RRRR-MM-DD.zip w folderze\n"
+    "                              (spójna także w czasie pracy stanowisk)\n"
+    "  restore ARCHIWUM [--database DB]\n"
+    "                              zastępuje bazę danych bazą z archiwum (gdy nikt z nią\n"
+    "                              nie pracuje); poprzednia baza zostaje obok\n"
+    "  validate [--database DB]    sprawdza bazę danych; kod wyjścia 1, gdy jest uszkodzona\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -224,6 +232,18 @@ int main(int argc, char *argv[])
         }
         options = Options::parse(rest.mid(1), {db, QStringLiteral("--weeks"), QStringLiteral("--doctor"),
                                                QStringLiteral("--date"), QStringLiteral("--pdf")});
+    } else if (command == QLatin1String("backup")) {
+        options = Options::parse(rest, {db, QStringLiteral("--to")});
+        if (options.error.isEmpty() && !options.values.contains(QStringLiteral("--to")))
+            options.error = QStringLiteral("Podaj folder kopii: --to FOLDER");
+    } else if (command == QLatin1String("restore")) {
+        if (rest.isEmpty() || rest.first().startsWith(QLatin1String("--"))) {
+            err() << "Podaj plik archiwum: vortan-admin restore ARCHIWUM [--database DB]\n";
+            return 2;
+        }
+        options = Options::parse(rest.mid(1), {db});
+    } else if (command == QLatin1String("validate")) {
+        options = Options::parse(rest, {db});
     } else if (command == QLatin1String("seed-demo")) {
         options = Options::parse(rest, {db, QStringLiteral("--patients"), QStringLiteral("--doctors"),
                                         QStringLiteral("--weeks"), QStringLiteral("--seed")});
@@ -241,5 +261,12 @@ int main(int argc, char *argv[])
         return check(options);
     if (command == QLatin1String("report"))
         return reportSchedule(options);
+    const QString database = admin::resolveDatabaseString(options.values.value(db));
+    if (command == QLatin1String("backup"))
+        return admin::backupCommand(database, options.values.value(QStringLiteral("--to")), out(), err());
+    if (command == QLatin1String("restore"))
+        return admin::restoreCommand(rest.first(), database, out(), err());
+    if (command == QLatin1String("validate"))
+        return admin::validateCommand(database, out(), err());
     return seedDemo(options);
 }

@@ -26,6 +26,7 @@
 #include "schedule/windows/doctorlegendwindow.h"
 #include "schedule/windows/doctorswindow.h"
 #include "store/datastore.h"
+#include "store/windows/backupwindow.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -197,7 +198,8 @@ void MainWindow::createMenus()
         item->setVisible(false);
         m_importItems << item;
     }
-    m_programMenu->addAction(QStringLiteral("Kopia zapasowa"));
+    connect(m_programMenu->addAction(QStringLiteral("Kopia zapasowa")), &QAction::triggered, this,
+            &MainWindow::showBackupWindow);
     QAction *tidyVx = m_programMenu->addAction(QStringLiteral("Uporządkuj Vx"));
     tidyVx->setObjectName(QStringLiteral("UporzadkujVxItem"));
     m_serviceItems << tidyVx;
@@ -720,8 +722,32 @@ bool MainWindow::confirmClose()
     if (m_schedulePage && !m_schedulePage->leave()
         && !Messages::confirm(QStringLiteral("Zmiany w terminarzu nie zostały zapisane.\r\nCzy mimo to zakończyć program ?"), this))
         return false;
-    // A backup on closing (Cfg.BACKUPAFTERCLOSE) is made here once the backup window exists.
+    backUpWhenAsked();
     return true;
+}
+
+void MainWindow::showBackupWindow()
+{
+    // What the book holds unsaved goes into the database (and so into the copy) first.
+    if (m_schedulePage && m_showStepsDone && !m_schedulePage->leave())
+        return;
+    store::BackupWindow window(m_store, this);
+    connect(&window, &store::BackupWindow::databaseRestored, this, [this] {
+        if (m_refresher)
+            m_refresher->refreshLocally(QString());
+    });
+    window.prepare();
+    window.exec();
+}
+
+void MainWindow::backUpWhenAsked()
+{
+    if (!m_store || !m_store->isOpen() || m_store->location().isServer())
+        return; // a server's database is backed up on the server
+    const QVariantMap cfg = config::CfgStore(m_store).read().value_or(QVariantMap());
+    if (cfg.value(QStringLiteral("BACKUPAFTERCLOSE")).toString().trimmed() != QLatin1String("T"))
+        return;
+    store::BackupWindow(m_store, this).backUpAtProgramEnd();
 }
 
 void MainWindow::closeWithoutQuestions()

@@ -107,6 +107,7 @@ public slots:
     // Closing asked for by the system (logout, shutdown, kill): as "Zamknij", without any question;
     // the appointment book's unsaved changes are written first.
     void closeWithoutQuestions();
+    void showBackupWindow();
     void openHelpContents();
     void showConnectedUsers();
     // "Na bieżący tydzień", "Na bieżący i następny tydzień", "Na cztery najbliższe tygodnie".
@@ -123,6 +124,8 @@ protected:
 private:
     void buildWindow(); // the creation step: runs before the data store exists
     bool confirmClose();
+    // The backup the practice asked for at every program end (local database only).
+    void backUpWhenAsked();
     void warnNoDoctors();
     QTimer *addTimer(const char *name, int interval);
     void createTimers();

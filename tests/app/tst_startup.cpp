@@ -12,6 +12,7 @@
 #include "firebirdserver.h"
 #include "openstore.h"
 #include "core/workstationsettings.h"
+#include "store/backup.h"
 #include "store/databasecreator.h"
 #include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
@@ -115,6 +116,7 @@ private slots:
     void connectedUsersWindowShowsTheRegister();
     void schedulePrintoutOpensThePreview();
     void closingAsksFirst();
+    void closingMakesTheBackupThePracticeAskedFor();
     void appointmentBookIsSavedWhenLeftOrClosed();
     void remoteRefreshKeepsTheCaption();
     void terminationSignalClosesTheProgram();
@@ -341,6 +343,25 @@ void TstStartup::closingAsksFirst()
     log.answer = Messages::Answer::Yes;
     QVERIFY(main->close());
     QCOMPARE(log.shown, (QStringList{"Czy zakończyć działnie programu ?", "Czy zakończyć działnie programu ?"}));
+}
+
+void TstStartup::closingMakesTheBackupThePracticeAskedFor()
+{
+    TestDatabase folder;
+    {
+        FakeStoreUi ui;
+        store::DataStore td(&ui);
+        QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
+        QSqlQuery query(td.database());
+        QVERIFY(query.exec(QStringLiteral("update Cfg set BACKUPAFTERCLOSE = 'T'")));
+    }
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    QVERIFY(program.main->close());
+    const QString archive = folder.filePath(QStringLiteral("VORTAN.Archiwum/") + store::Backup::archiveName(QDate::currentDate()));
+    QVERIFY2(QFileInfo::exists(archive), qPrintable(log.shown.join(QLatin1Char('|'))));
+    QVERIFY(!log.shown.contains(QStringLiteral("Kopia Zapasowa została wykonana poprawnie."))); // no questions at the end
 }
 
 void TstStartup::appointmentBookIsSavedWhenLeftOrClosed()

@@ -2,6 +2,7 @@
 
 #include "store/backup.h"
 #include "store/databaseservice.h"
+#include "store/migration.h"
 
 #include <QDate>
 
@@ -32,6 +33,22 @@ int restoreCommand(const QString &archive, const QString &databaseString, QTextS
     out << "Kopia Zapasowa " << archive << " została ODTWORZONA.\n";
     if (!restored.keptAside.isEmpty())
         out << "Poprzednia baza danych została zachowana jako " << restored.keptAside << "\n";
+    return 0;
+}
+
+int migrateCommand(const QString &oldBackup, const QString &databaseString, QTextStream &out, QTextStream &err)
+{
+    const store::Migration::Result moved = store::Migration::migrate(
+        oldBackup, store::DatabaseLocation::fromIniValue(databaseString),
+        [&out](const QString &table) { out << "Przenoszenie tabeli " << table << "...\n" << Qt::flush; });
+    for (const store::Migration::TableCount &count : moved.tables)
+        if (count.before > 0)
+            out << count.table << ": " << count.before << " -> " << count.after << "\n";
+    if (!moved.ok) {
+        err << moved.message << "\n";
+        return 1;
+    }
+    out << "Dane gabinetu zostały przeniesione do " << databaseString << "\n";
     return 0;
 }
 

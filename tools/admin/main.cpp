@@ -48,6 +48,9 @@ const char *const Usage =
     "                              zastępuje bazę danych bazą z archiwum (gdy nikt z nią\n"
     "                              nie pracuje); poprzednia baza zostaje obok\n"
     "  validate [--database DB]    sprawdza bazę danych; kod wyjścia 1, gdy jest uszkodzona\n"
+    "  migrate --from PLIK.fbk [--database DB]\n"
+    "                              przenosi dane starej bazy gabinetu (jej kopię gbak)\n"
+    "                              do nowej bazy, sprawdzając liczbę wierszy każdej tabeli\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -242,6 +245,10 @@ int main(int argc, char *argv[])
             return 2;
         }
         options = Options::parse(rest.mid(1), {db});
+    } else if (command == QLatin1String("migrate")) {
+        options = Options::parse(rest, {db, QStringLiteral("--from")});
+        if (options.error.isEmpty() && !options.values.contains(QStringLiteral("--from")))
+            options.error = QStringLiteral("Podaj kopię starej bazy: --from PLIK.fbk");
     } else if (command == QLatin1String("validate")) {
         options = Options::parse(rest, {db});
     } else if (command == QLatin1String("seed-demo")) {
@@ -268,5 +275,7 @@ int main(int argc, char *argv[])
         return admin::restoreCommand(rest.first(), database, out(), err());
     if (command == QLatin1String("validate"))
         return admin::validateCommand(database, out(), err());
+    if (command == QLatin1String("migrate"))
+        return admin::migrateCommand(options.values.value(QStringLiteral("--from")), database, out(), err());
     return seedDemo(options);
 }

@@ -1,7 +1,8 @@
 // Time from launch to the enabled main window, embedded, on an empty practice database and on one
 // with 100 000 patients and about 20 000 appointments. Prints the figures; the goal is under 1 s.
 //
-//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients]
+//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup] [--megabytes N]
+#include "backupbench.h"
 #include "benchsupport.h"
 #include "demoseeder.h"
 #include "patientsbench.h"
@@ -98,7 +99,8 @@ int main(int argc, char *argv[])
     Messages::setResponder([](Messages::Kind, const QString &, Messages::Buttons) { return Messages::Answer::Ok; });
     int patients = 100000;
     int runs = 5;
-    QString only; // "book" or "patients": those figures alone
+    int megabytes = 1024;
+    QString only; // "book", "patients" or "backup": those figures alone
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args.at(i) == QLatin1String("--patients"))
@@ -107,6 +109,12 @@ int main(int argc, char *argv[])
             runs = std::max(1, args.at(i + 1).toInt());
         else if (args.at(i) == QLatin1String("--only"))
             only = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--megabytes"))
+            megabytes = std::max(1, args.at(i + 1).toInt());
+    }
+    if (only == QLatin1String("backup")) {
+        measureBackups(megabytes);
+        return 0;
     }
     if (only == QLatin1String("book")) {
         measureAppointmentBook(runs);

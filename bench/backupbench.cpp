@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -46,14 +47,21 @@ qint64 fill(const QString &databaseFile, qint64 bytes)
         while (QFileInfo(databaseFile).size() < bytes) {
             store::WriteTransaction write(db);
             QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("insert into WIZYTY (ID, PACJENT, NUMER, DATA, PRZEBIEGLECZENIA) values (?, ?, ?, ?, ?)"));
+            if (!insert.prepare(QStringLiteral("insert into WIZYTY (ID, PACJENT, LP, DATA, PRZEBIEG, FAKTUROWANA) "
+                                               "values (?, ?, ?, ?, ?, 'F')"))) {
+                out() << insert.lastError().text() << "\n";
+                return rows;
+            }
             for (int i = 0; i < 2000; ++i, ++rows) {
                 insert.addBindValue(int(rows + 1));
                 insert.addBindValue(int(rows % 5000 + 1));
                 insert.addBindValue(int(rows / 5000 + 1));
                 insert.addBindValue(QDate(2020, 1, 1).addDays(int(rows % 1500)));
                 insert.addBindValue(text);
-                insert.exec();
+                if (!insert.exec()) {
+                    out() << insert.lastError().text() << "\n";
+                    return rows;
+                }
             }
             write.commit();
         }

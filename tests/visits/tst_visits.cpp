@@ -97,6 +97,7 @@ private slots:
     void visitNumber();
     void totals_data();
     void totals();
+    void paymentTexts();
     void closingWithoutSaving();
     void deletingAVisit();
     void tooLongTextsAreRefused();
@@ -251,6 +252,28 @@ void TstVisits::totals()
              Money::parse(balance)->toDouble());
     // Saving the visit again keeps the concurrency stamp the line saves left.
     QVERIFY(session->save().ok());
+}
+
+void TstVisits::paymentTexts()
+{
+    const VisitTotals totals = Totals::computed({zl("100"), std::nullopt, zl("50,50")}, zl("120"));
+    QCOMPARE(Totals::differenceHint(totals), QStringLiteral("Różnica: Winien-Wpłata=-30,50 zł"));
+    // What the payment box offers parses back to the amount still owed.
+    const QString proposal = Totals::paymentProposal(zl("1234,5"), zl("0,25"));
+    QCOMPARE(proposal, QStringLiteral("1234,25"));
+    QCOMPARE(Money::parse(proposal), std::optional(zl("1234,25")));
+
+    OpenStore practice;
+    QVERIFY(practice.isOpen());
+    VisitRepository visits(&practice.store);
+    QString error;
+    std::optional<VisitSession> session = VisitSession::addNew(&visits, addPatient(practice.database(), 1), 1, &error);
+    QVERIFY(session);
+    QVERIFY(session->pay(QStringLiteral("1 000,50 zł"), &error));
+    QVERIFY(!session->pay(QStringLiteral("sto"), &error));
+    QCOMPARE(error, VisitSession::InvalidPaymentMessage);
+    QCOMPARE(session->visit().paid, std::optional(zl("1000,50")));
+    QCOMPARE(session->totals().balance, std::optional(zl("1000,50"))); // paid ahead, nothing owed yet
 }
 
 void TstVisits::closingWithoutSaving()

@@ -1,0 +1,93 @@
+#include "visitsession.h"
+
+namespace vortan::visits {
+
+VisitSession::VisitSession(VisitRepository *repository, Visit visit, bool isNew)
+    : m_repository(repository), m_visit(std::move(visit)), m_new(isNew)
+{
+}
+
+std::optional<VisitSession> VisitSession::addNew(VisitRepository *repository, int patient, int doctor, QString *error)
+{
+    std::optional<Visit> visit = repository->add(patient, doctor, error);
+    if (!visit)
+        return std::nullopt;
+    return VisitSession(repository, *visit, true);
+}
+
+std::optional<VisitSession> VisitSession::open(VisitRepository *repository, int visit, QString *error)
+{
+    std::optional<Visit> stored = repository->load(visit, error);
+    if (!stored)
+        return std::nullopt;
+    return VisitSession(repository, *stored, false);
+}
+
+bool VisitSession::pay(const QString &text, QString *error)
+{
+    const std::optional<Money> payment = Money::parse(text.trimmed());
+    if (!payment) {
+        if (error)
+            *error = InvalidPaymentMessage;
+        return false;
+    }
+    m_visit.paid = Totals::paidAfter(m_visit.paid.value_or(Money()), *payment);
+    m_visit.balance = Totals::balance(*m_visit.paid, m_visit.owed.value_or(Money()));
+    return true;
+}
+
+VisitTotals VisitSession::totals() const
+{
+    const Money owed = m_visit.owed.value_or(Money());
+    const Money paid = m_visit.paid.value_or(Money());
+    return {owed, paid, Totals::balance(paid, owed)};
+}
+
+void VisitSession::take(const TotalsWritten &written)
+{
+    // The owed sum is what is stored now; a payment typed but not saved yet stays.
+    m_visit.owed = written.totals.owed;
+    m_visit.balance = Totals::balance(m_visit.paid.value_or(Money()), m_visit.owed.value_or(Money()));
+    m_visit.stamp = written.visitStamp;
+}
+
+std::optional<LineSaved> VisitSession::saveLine(const CostLine &line, const QString &preferredVat,
+                                                bool overwriteCatalogue, QString *error)
+{
+    CostLine ours = line;
+    ours.visit = m_visit.id;
+    if (ours.patient <= 0)
+        ours.patient = m_visit.patient;
+    std::optional<LineSaved> saved = m_repository->saveLine(ours, preferredVat, overwriteCatalogue, error);
+    if (saved)
+        take(saved->visit);
+    return saved;
+}
+
+bool VisitSession::removeLine(int line, QString *error)
+{
+    const std::optional<TotalsWritten> written = m_repository->removeLine(line, m_visit.id, error);
+    if (written)
+        take(*written);
+    return written.has_value();
+}
+
+store::WriteResult VisitSession::save()
+{
+    const store::WriteResult written = m_repository->save(m_visit);
+    if (written.ok())
+        m_new = false;
+    return written;
+}
+
+bool VisitSession::discard(QString *error)
+{
+    if (!m_new)
+        return true;
+    if (!m_repository->remove(m_visit.id, error))
+        return false;
+    m_new = false;
+    return true;
+}
+
+} // namespace vortan::visits

@@ -49,6 +49,7 @@ private slots:
     void archiveNames();
     void backupOfAnOpenDatabaseRestoresEqual();
     void damagedArchiveLeavesTheLiveFileAlone();
+    void archiveLargerThanTheFreeSpaceIsNotUnpacked();
     void restoreRefusedWhileAWorkstationWorks();
     void backupWhileOthersWriteHoldsNoHalfTransaction();
 };
@@ -138,6 +139,27 @@ void TstBackup::damagedArchiveLeavesTheLiveFileAlone()
     QCOMPARE(vatRows(live), before);
     const QStringList left = QDir(live.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(left.filter(QStringLiteral("vortan.fdb")), QStringList{QStringLiteral("vortan.fdb")});
+}
+
+void TstBackup::archiveLargerThanTheFreeSpaceIsNotUnpacked()
+{
+    TestFolder folder;
+    const QString file = folder.filePath(QStringLiteral("vortan.fdb"));
+    QFile data(file);
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write(QByteArray(200000, 'v'));
+    data.close();
+    const QString archive = folder.filePath(QStringLiteral("DANE-VORTAN_2024-01-03.zip"));
+    QString error;
+    QVERIFY2(store::ZipArchive::packFile(file, archive, &error), qPrintable(error));
+
+    // The room left on the disk is the most a restore may unpack: nothing half-written stays.
+    const QString target = folder.filePath(QStringLiteral("odtwarzana.fdb"));
+    QVERIFY(!store::ZipArchive::unpackFile(archive, QStringLiteral("vortan.fdb"), target, 100000, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY2(store::ZipArchive::unpackFile(archive, QStringLiteral("vortan.fdb"), target, 200000, &error), qPrintable(error));
+    QCOMPARE(QFileInfo(target).size(), 200000);
 }
 
 void TstBackup::restoreRefusedWhileAWorkstationWorks()

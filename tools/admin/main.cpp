@@ -1,4 +1,6 @@
 #include "backupcommands.h"
+#include "billing/amountinwords.h"
+#include "core/money.h"
 #include "databasetarget.h"
 #include "demoseeder.h"
 #include "schedulereportcommand.h"
@@ -51,6 +53,7 @@ const char *const Usage =
     "  migrate --from PLIK.fbk [--database DB]\n"
     "                              przenosi dane starej bazy gabinetu (jej kopię gbak)\n"
     "                              do nowej bazy, sprawdzając liczbę wierszy każdej tabeli\n"
+    "  invoice words KWOTA         kwota słownie, jak na fakturze (np. 2312,19)\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -225,6 +228,19 @@ int main(int argc, char *argv[])
     const QString command = args.first();
     const QStringList rest = args.mid(1);
     const QString db = QStringLiteral("--database");
+    if (command == QLatin1String("invoice")) {
+        if (rest.value(0) != QLatin1String("words") || rest.size() != 2) {
+            err() << "Użycie: vortan-admin invoice words KWOTA\n";
+            return 2;
+        }
+        const std::optional<Money> amount = Money::parse(rest.at(1));
+        if (!amount) {
+            err() << "Niepoprawna kwota: " << rest.at(1) << "\n";
+            return 2;
+        }
+        out() << billing::amountInWords(*amount) << "\n";
+        return 0;
+    }
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});

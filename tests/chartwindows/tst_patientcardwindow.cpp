@@ -227,7 +227,7 @@ void TstPatientCardWindow::referrerIsChosenAndKept()
     QCOMPARE(scalar(card.td.database(), QStringLiteral("select EXTID from PACJENCI where ID = 5")).toInt(), 6);
 
     // Cancelling the chooser unticks the box and keeps the stored referrer.
-    card.card->personalData()->referralBox()->setChecked(false);
+    card.card->personalData()->setReferralChecked(false);
     QTimer::singleShot(0, [&card] { card.card->findChild<ReferrerChooserWindow *>()->reject(); });
     card.card->personalData()->referralBox()->click();
     QVERIFY(!card.card->personalData()->referralBox()->isChecked());

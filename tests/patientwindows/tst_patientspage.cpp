@@ -277,7 +277,7 @@ void TstPatientsPage::searchRunTwiceThenCancelled()
         QTest::mouseClick(form->searchButton(), Qt::LeftButton);
         QVERIFY(reg.page->searching());
         QCOMPARE(search->text(), QStringLiteral(" Anuluj\n wyszukiwanie"));
-        QCOMPARE(reg.listed(), (QStringList{"KOWALSKA Anna", "KOWALSKI Jan"}));
+        QCOMPARE(reg.listed(), QStringList{"KOWALSKI Jan"}); // contains, case as typed
     }
     QCOMPARE(reg.page->action(QStringLiteral("Wyszukaj")), search);
     search->trigger();
@@ -291,7 +291,7 @@ void TstPatientsPage::deletionLeavesTheListOnItsFirstRow_data()
     QTest::addColumn<int>("deleted");
     QTest::addColumn<int>("shown");       // 0: the list is empty
     QTest::addColumn<QString>("caption");
-    QTest::newRow("others remain") << 5 << 2 << "VORTAN DEMO - KOWALSKA, Anna";
+    QTest::newRow("others remain") << 5 << 2 << "VORTAN DEMO - Kowalska, Anna";
     QTest::newRow("the last one") << 7 << 0 << "VORTAN DEMO - Obsługa gabinetu stomatologicznego";
 }
 

@@ -66,7 +66,8 @@ std::optional<CardData> CardStore::load(int patientId, QString *error) const
     return data;
 }
 
-CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *failedTable)
+CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *failedTable,
+                                     const BeforeCommit &beforeCommit)
 {
     const auto fail = [&](const QString &table, const QString &message) {
         if (error)
@@ -134,6 +135,11 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
         chartStamp = written.stamp;
     }
     QString commitError;
+    if (beforeCommit && !beforeCommit(patientId, &commitError)) {
+        transaction.rollback();
+        fail(QStringLiteral("PACJENCI"), commitError);
+        return SaveResult::Failed;
+    }
     if (!transaction.commit(&commitError)) {
         fail(QStringLiteral("PACJENCI"), commitError);
         return SaveResult::Failed;

@@ -4,6 +4,7 @@
 
 #include "store/recordstore.h"
 
+#include <functional>
 #include <optional>
 
 namespace vortan::chart {
@@ -24,7 +25,10 @@ public:
     enum class SaveResult { Saved, ChangedElsewhere, Failed };
     // On Saved the data carry the IDs given and the new stamp. *failedTable names the table whose
     // write failed ("PACJENCI" or "KARTY"), for the card's message.
-    SaveResult save(CardData &data, QString *error, QString *failedTable = nullptr);
+    // beforeCommit runs inside the transaction once the patient has his ID (the photograph's file
+    // is written there); false from it rolls everything back, with its message.
+    using BeforeCommit = std::function<bool(int patientId, QString *error)>;
+    SaveResult save(CardData &data, QString *error, QString *failedTable = nullptr, const BeforeCommit &beforeCommit = {});
 
     // Surname and first name of a patient (the referrer's hint); nullopt when he is gone.
     std::optional<std::pair<QString, QString>> patientName(int patientId) const;

@@ -1,5 +1,7 @@
 #include "personalrules.h"
 
+#include "core/dates.h"
+
 #include "patients/polishupper.h"
 
 namespace vortan::chart {
@@ -37,6 +39,19 @@ QString capitaliseFirst(const QString &text)
     // The first character may be a surrogate pair: capitalise the whole code point.
     const qsizetype firstLength = text.at(start).isHighSurrogate() && start + 1 < text.size() ? 2 : 1;
     return patients::polishUpper(text.mid(start, firstLength)) + text.mid(start + firstLength);
+}
+
+QString birthDateProblem(const QString &typed, const QDate &today)
+{
+    const QString text = typed.trimmed();
+    if (QString(text).remove(QLatin1Char('.')).trimmed().isEmpty())
+        return {}; // an empty mask
+    const QDate date = DateText::parse(text);
+    if (!date.isValid())
+        return QStringLiteral("'") + text + QStringLiteral("' nie jest poprawną datą.");
+    if (date < QDate(1900, 1, 1) || date > today)
+        return QStringLiteral("Data urodzenia musi mieścić się między 01.01.1900 a dniem dzisiejszym.");
+    return {};
 }
 
 bool postalCodeComplete(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QDate>
 #include <QString>
 #include <QVariantMap>
 
@@ -17,6 +18,10 @@ std::optional<QChar> sexFromFirstName(const QString &firstName);
 // the first letter is capitalised (Polish letters included); the rest is kept as typed. Applying
 // it to its own result changes nothing.
 QString capitaliseFirst(const QString &text);
+
+// What is wrong with a date of birth typed into its field (day.month.year): the message shown
+// when the field is left, empty for a date from 01.01.1900 to today or for nothing typed.
+QString birthDateProblem(const QString &typed, const QDate &today);
 
 // The postal code field (mask "99-999") is complete once its sixth character is a digit.
 bool postalCodeComplete(const QString &text);

@@ -64,7 +64,7 @@ bool decodeMonth(int yearInCentury, int code, int *fullYear, int *month)
 
 } // namespace
 
-PeselCheck checkPesel(const QString &typed, int currentYear)
+PeselCheck checkPesel(const QString &typed, const QDate &today)
 {
     // Spaces between digit groups (and the odd tab or non-breaking space of pasted text) are not
     // part of the number.
@@ -100,13 +100,17 @@ PeselCheck checkPesel(const QString &typed, int currentYear)
     const int day = twoDigitsAt(digits, 4);
     if (day < 1 || day > QDate(fullYear, month, 1).daysInMonth())
         return refused(PeselCheck::Outcome::BadDay, Malformed, 4, 2);
-    // Nobody is born in a later year: the date part is wrong, and nothing is taken from it.
-    if (fullYear > currentYear)
+    // Nobody is born after today, and the card keeps no date before 1900: the date part is wrong,
+    // and nothing is taken from it.
+    const QDate born(fullYear, month, day);
+    if (born > today)
         return refused(PeselCheck::Outcome::FutureYear, Malformed, 0, 6);
+    if (born < QDate(1900, 1, 1))
+        return refused(PeselCheck::Outcome::BeforeEarliest, Malformed, 0, 6);
 
     PeselCheck check;
     check.outcome = PeselCheck::Outcome::Valid;
-    check.birthDate = QDate(fullYear, month, day);
+    check.birthDate = born;
     check.sex = digitAt(digits, 9) % 2 == 1 ? QLatin1Char('M') : QLatin1Char('K');
     return check;
 }

@@ -21,7 +21,8 @@ struct PeselCheck
         BadChecksum, // the control digit does not match
         BadMonth,    // month code outside the century table
         BadDay,      // no such day in that month of that year
-        FutureYear,  // a full year later than the current one
+        FutureYear,  // a date of birth later than today
+        BeforeEarliest, // a date of birth before 01.01.1900
         Valid
     };
 
@@ -32,9 +33,9 @@ struct PeselCheck
     std::optional<QChar> sex;                     // 'M' or 'K' from the tenth digit, likewise
 };
 
-// Checks the typed text (spaces between digit groups are ignored). currentYear is the year the
-// program was started in: a number born later is refused.
-PeselCheck checkPesel(const QString &typed, int currentYear);
+// Checks the typed text (spaces between digit groups are ignored). A number whose date of birth
+// the card could not save (after today, before 1900) is refused here, where the user can see why.
+PeselCheck checkPesel(const QString &typed, const QDate &today);
 
 // The warning shown when the first name and the sex do not go together.
 QString peselConsistencyWarning();

@@ -1,8 +1,10 @@
 #include "appointmentstore.h"
 
 #include "store/conflict.h"
+#include "store/connection.h"
 #include "store/fieldcheck.h"
 #include "store/recordstore.h"
+#include "store/sqlnames.h"
 #include "store/textblob.h"
 
 #include "store/transaction.h"
@@ -168,9 +170,6 @@ AppointmentStore::SaveResult AppointmentStore::write(const AppointmentSlot &slot
     while (present.next())
         rows << LoadedRow{present.value(0).toInt(), present.value(1).toDateTime()};
 
-    const auto readHere = [&slot](const LoadedRow &row) {
-        return std::any_of(slot.loaded.begin(), slot.loaded.end(), [&row](const LoadedRow &own) { return own.id == row.id; });
-    };
     const auto changedElsewhere = [error] {
         if (error)
             *error = store::ChangedElsewhereMessage;
@@ -178,24 +177,39 @@ AppointmentStore::SaveResult AppointmentStore::write(const AppointmentSlot &slot
     };
 
     if (slot.free) {
-        for (const LoadedRow &row : std::as_const(rows)) {
-            if (!readHere(row))
-                continue; // booked elsewhere after this week was read: not ours to delete
-            if (!slot.loaded.contains(row))
-                return changedElsewhere();
+        // Only the rows read here are deleted, each by its ID and only while it still carries the
+        // stamp it was read with: a booking deleted or changed elsewhere stops the save, so a
+        // move of it cannot bring it back in its new slot. A row booked elsewhere later stays.
+        for (const LoadedRow &row : slot.loaded) {
+            const bool unstamped = row.stamp.isNull();
             QSqlQuery remove(db);
-            remove.prepare(QStringLiteral("delete from TERMINY where ID = ?"));
-            if (!execute(remove, {row.id}, error))
+            remove.prepare(QStringLiteral("delete from TERMINY where ID = ? and ")
+                           + (unstamped ? QStringLiteral("STAMP is null") : store::SqlNames::StampUnchanged));
+            QVariantList bound{row.id};
+            if (!unstamped)
+                bound << row.stamp;
+            for (const QVariant &value : bound)
+                remove.addBindValue(value);
+            if (!remove.exec()) {
+                const QSqlError failure = remove.lastError();
+                if (store::Connection::isLockConflict(failure))
+                    return changedElsewhere();
+                if (error)
+                    *error = store::RecordStore::messageFor(failure);
                 return SaveResult::Failed;
+            }
+            if (remove.numRowsAffected() != 1)
+                return changedElsewhere();
         }
         return SaveResult::Saved;
     }
 
+    // A row booked into the slot elsewhere, or one read here and gone since: changed elsewhere.
     for (const LoadedRow &row : std::as_const(rows))
         if (!slot.loaded.contains(row))
             return changedElsewhere();
-    if (rows.isEmpty() && !slot.loaded.isEmpty())
-        return changedElsewhere(); // deleted elsewhere meanwhile
+    if (rows.size() != slot.loaded.size())
+        return changedElsewhere();
 
     QVariantMap values{{QStringLiteral("PACJENT"), slot.patient},
                        {QStringLiteral("OPIS"), slot.note},
@@ -207,18 +221,24 @@ AppointmentStore::SaveResult AppointmentStore::write(const AppointmentSlot &slot
             *error = problem;
         return SaveResult::Failed;
     }
-    m_store->Stamp(QStringLiteral("TERMINY"), values);
 
-    if (!rows.isEmpty()) {
-        QSqlQuery update(db);
-        update.prepare(QStringLiteral("update TERMINY set PACJENT = ?, OPIS = ?, STATUS = ?, UWAGI = ?, STAMP = ? where ")
-                       + SlotCondition);
-        const QVariantList bound = QVariantList{values.value(QStringLiteral("PACJENT")), values.value(QStringLiteral("OPIS")),
-                                                values.value(QStringLiteral("STATUS")), values.value(QStringLiteral("UWAGI")),
-                                                values.value(QStringLiteral("STAMP"))}
-                                   + slotKey(slot);
-        return execute(update, bound, error) ? SaveResult::Saved : SaveResult::Failed;
+    // Each row read here by its ID under its stamp: nothing written between the look above and
+    // this write can be overwritten.
+    for (const LoadedRow &row : slot.loaded) {
+        const store::WriteResult written = m_store->update(
+            store::RowUpdate{QStringLiteral("TERMINY"), row.id, values,
+                             row.stamp.isNull() ? QVariant() : QVariant(row.stamp)});
+        if (written.status == store::WriteResult::Status::ChangedElsewhere)
+            return changedElsewhere();
+        if (!written.ok()) {
+            if (error)
+                *error = written.message;
+            return SaveResult::Failed;
+        }
     }
+    if (!slot.loaded.isEmpty())
+        return SaveResult::Saved;
+
     values.insert(QStringLiteral("LEKARZ"), slot.doctor);
     values.insert(QStringLiteral("DATA"), slot.date);
     values.insert(QStringLiteral("GODZINA"), slot.time);

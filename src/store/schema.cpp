@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include <QRegularExpression>
+
 #include <QSet>
 
 // Keys and indexes of the delivered database.
@@ -585,6 +587,15 @@ QStringList Schema::systemTableScript()
 {
     return {QStringLiteral("Create table system (IP CHAR (20) NOT NULL)"),
             QStringLiteral("ALTER TABLE SYSTEM ADD PRIMARY KEY (IP)")};
+}
+
+int Schema::textWidth(const QString &table, const QString &column)
+{
+    static const QRegularExpression character(QStringLiteral("^(?:VAR)?CHAR\\((\\d+)\\)$"));
+    const TableDef *def = Schema::table(table);
+    const ColumnDef *columnDef = def ? def->column(column) : nullptr;
+    const QRegularExpressionMatch match = character.match(columnDef ? columnDef->type : QString());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 } // namespace vortan::store

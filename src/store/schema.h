@@ -49,6 +49,8 @@ public:
     // creates it itself, see systemTableScript()).
     static const QList<TableDef> &tables();
     static const TableDef *table(const QString &name); // case-insensitive
+    // The characters a VARCHAR(n) or CHAR(n) column holds; 0 for any other column or none.
+    static int textWidth(const QString &table, const QString &column);
 
     static QString createTableSql(const TableDef &table);
     static QStringList indexSql(const TableDef &table); // one statement each

@@ -17,6 +17,8 @@ private slots:
     void sexFromName();
     void capitalise_data();
     void capitalise();
+    void birthDate_data();
+    void birthDate();
     void postalCode_data();
     void postalCode();
     void newChart();
@@ -82,6 +84,28 @@ void PersonalRulesTest::capitalise()
     QCOMPARE(capitaliseFirst(typed), shown);
     // The field applies the rule on every change, its own changes included.
     QCOMPARE(capitaliseFirst(shown), shown);
+}
+
+void PersonalRulesTest::birthDate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("problem");
+    const QString range = QStringLiteral("Data urodzenia musi mieścić się między 01.01.1900 a dniem dzisiejszym.");
+    QTest::newRow("empty mask") << ".." << "";
+    QTest::newRow("a date") << "17.05.1980" << "";
+    QTest::newRow("first day kept") << "01.01.1900" << "";
+    QTest::newRow("today") << "10.06.2025" << "";
+    QTest::newRow("no 31 February") << "31.02.2000" << QStringLiteral("'31.02.2000' nie jest poprawną datą.");
+    QTest::newRow("half typed") << "12.05." << QStringLiteral("'12.05.' nie jest poprawną datą.");
+    QTest::newRow("before 1900") << "31.12.1899" << range;
+    QTest::newRow("tomorrow") << "11.06.2025" << range;
+}
+
+void PersonalRulesTest::birthDate()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, problem);
+    QCOMPARE(birthDateProblem(typed, QDate(2025, 6, 10)), problem);
 }
 
 void PersonalRulesTest::postalCode_data()

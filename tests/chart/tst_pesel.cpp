@@ -22,6 +22,8 @@ class PeselTest : public QObject
 private slots:
     void check_data();
     void check();
+    void laterThisYear_data();
+    void laterThisYear();
     void nameAgainstSex_data();
     void nameAgainstSex();
     void sexFromNumber_data();
@@ -53,10 +55,11 @@ void PeselTest::check_data()
                                             << QDate(2002, 7, 8) << female;
     QTest::newRow("2000s, code 32 is December") << "07323100165" << 2024 << Outcome::Valid << none << -1 << 0
                                                 << QDate(2007, 12, 31) << female;
-    QTest::newRow("1800s, code 81") << "85810101239" << 2024 << Outcome::Valid << none << -1 << 0
-                                    << QDate(1885, 1, 1) << male;
-    QTest::newRow("1800s, code 92") << "99923100076" << 2024 << Outcome::Valid << none << -1 << 0
-                                    << QDate(1899, 12, 31) << male;
+    // The 1800s decode, but no date of birth may lie before 1900.
+    QTest::newRow("1800s, code 81") << "85810101239" << 2024 << Outcome::BeforeEarliest << Malformed << 0 << 6
+                                    << noDate << none;
+    QTest::newRow("1800s, code 92") << "99923100076" << 2024 << Outcome::BeforeEarliest << Malformed << 0 << 6
+                                    << noDate << none;
     QTest::newRow("2100s") << "24411500089" << 2300 << Outcome::Valid << none << -1 << 0 << QDate(2124, 1, 15)
                            << female;
     QTest::newRow("2200s") << "05610100131" << 2300 << Outcome::Valid << none << -1 << 0 << QDate(2205, 1, 1)
@@ -132,7 +135,7 @@ void PeselTest::check()
     QFETCH(QDate, birthDate);
     QFETCH(QString, sex);
 
-    const PeselCheck check = checkPesel(typed, currentYear);
+    const PeselCheck check = checkPesel(typed, QDate(currentYear, 12, 31));
     QCOMPARE(check.outcome, outcome);
     QCOMPARE(check.message, message);
     QCOMPARE(check.selectionStart, selectionStart);
@@ -142,6 +145,29 @@ void PeselTest::check()
     QCOMPARE(check.sex.has_value(), !sex.isEmpty());
     if (check.sex)
         QCOMPARE(QString(*check.sex), sex);
+}
+
+void PeselTest::laterThisYear_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<Outcome>("outcome");
+    // 24213100083 is a girl born 31.01.2024.
+    QTest::newRow("the day before") << QDate(2024, 1, 30) << Outcome::FutureYear;
+    QTest::newRow("the birthday") << QDate(2024, 1, 31) << Outcome::Valid;
+}
+
+void PeselTest::laterThisYear()
+{
+    QFETCH(QDate, today);
+    QFETCH(Outcome, outcome);
+    const PeselCheck check = checkPesel(QStringLiteral("24213100083"), today);
+    QCOMPARE(check.outcome, outcome);
+    if (outcome != Outcome::Valid) {
+        QCOMPARE(check.message, Malformed);
+        QCOMPARE(check.selectionStart, 0);
+        QCOMPARE(check.selectionLength, 6);
+        QVERIFY(!check.birthDate && !check.sex);
+    }
 }
 
 void PeselTest::nameAgainstSex_data()

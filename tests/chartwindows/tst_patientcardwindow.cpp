@@ -10,6 +10,7 @@
 #include "chart/windows/patientnoteswindow.h"
 #include "core/widgets/messages.h"
 #include "imaging/picturefile.h"
+#include "imaging/windows/picturewindow.h"
 #include "store/datastore.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QToolButton>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
@@ -70,6 +73,10 @@ private slots:
     void dateIsPickedInTheCalendar();
     void storedPhotographIsShown_data();
     void storedPhotographIsShown();
+    void oneBoxAloneIsSaved_data();
+    void oneBoxAloneIsSaved();
+    void refusedNotesStayInTheWindow();
+    void photographGoesWithTheSave();
 };
 
 void TstPatientCardWindow::aNewPatientIsSavedWithHisChartRow()
@@ -227,7 +234,7 @@ void TstPatientCardWindow::referrerIsChosenAndKept()
     QCOMPARE(scalar(card.td.database(), QStringLiteral("select EXTID from PACJENCI where ID = 5")).toInt(), 6);
 
     // Cancelling the chooser unticks the box and keeps the stored referrer.
-    card.card->personalData()->referralBox()->setChecked(false);
+    card.card->personalData()->setReferralChecked(false);
     QTimer::singleShot(0, [&card] { card.card->findChild<ReferrerChooserWindow *>()->reject(); });
     card.card->personalData()->referralBox()->click();
     QVERIFY(!card.card->personalData()->referralBox()->isChecked());
@@ -289,6 +296,118 @@ void TstPatientCardWindow::storedPhotographIsShown()
     if (shown)
         QCOMPARE(card.card->personalData()->photo().pixelColor(5, 5), QColor(Qt::darkCyan));
     QVERIFY(!card.card->isModified());
+}
+
+void TstPatientCardWindow::oneBoxAloneIsSaved_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("not reminded") << "Wykreślony z przypominania" << "STATUS" << "X";
+    QTest::newRow("insured") << "Ubezpieczony" << "UBEZPIECZONY" << "T";
+    QTest::newRow("statement") << "Oświadczenie" << "TMP" << "O";
+}
+
+void TstPatientCardWindow::oneBoxAloneIsSaved()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    Card card;
+    exec(card.td.database(), QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY) "
+                                            "values (4, 'NOWAK', 'JAN', '1970-01-01', 'F')"));
+    QVERIFY(card.card->openPatient(4));
+    QCheckBox *flag = nullptr;
+    for (QCheckBox *candidate : card.card->personalData()->findChildren<QCheckBox *>())
+        if (candidate->text() == box)
+            flag = candidate;
+    QVERIFY(flag);
+    flag->toggle(); // as assistive technology ticks it: no click
+    QVERIFY(card.card->isModified());
+    QVERIFY(card.card->close()); // "Czy zapisać zmiany ?" answered Yes
+    QCOMPARE(card.messages.shown, QStringList{QStringLiteral("Czy zapisać zmiany ?")});
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select %1 from PACJENCI where ID = 4").arg(column)).toString(), stored);
+}
+
+void TstPatientCardWindow::refusedNotesStayInTheWindow()
+{
+    Card card;
+    exec(card.td.database(), QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY) "
+                                            "values (4, 'NOWAK', 'JAN', '1970-01-01', 'F')"));
+    QVERIFY(card.card->openPatient(4));
+    card.card->show();
+    // The notes box taking the focus is no request to edit them.
+    card.card->personalData()->findChild<QPlainTextEdit *>()->setFocus();
+    QVERIFY(!card.card->findChild<PatientNotesWindow *>());
+
+    const QString refused = QStringLiteral("Ból ☺");
+    bool keptOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto *notes = card.card->findChild<PatientNotesWindow *>();
+        QVERIFY(notes);
+        notes->editor()->setPlainText(refused);
+        notes->editor()->document()->setModified(true);
+        notes->accept();
+        keptOpen = notes->isVisible() && notes->editor()->toPlainText() == refused;
+        notes->editor()->setPlainText(QStringLiteral("Ból zęba"));
+        notes->editor()->document()->setModified(true);
+        notes->accept();
+    });
+    card.card->editNotes();
+    QVERIFY(keptOpen);
+    QCOMPARE(card.messages.shown.size(), 1); // the refusal, then nothing
+    QCOMPARE(QString::fromUtf8(scalar(card.td.database(), QStringLiteral("select UWAGI from PACJENCI where ID = 4")).toByteArray()),
+             QStringLiteral("Ból zęba"));
+}
+
+void TstPatientCardWindow::photographGoesWithTheSave()
+{
+    Card card;
+    QImage face(40, 50, QImage::Format_RGB32);
+    face.fill(Qt::darkCyan);
+    const QString file = card.td.imagesFolder() + QStringLiteral("P8.dat");
+    QVERIFY(imaging::PictureFile::write(file, face));
+    exec(card.td.database(), QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, UBEZPIECZONY, ZDJECIE) "
+                                            "values (8, 'NOWAK', 'JAN', '1970-01-01', 'F', 'P8.dat')"));
+    // The viewer's question is answered Yes, the card's as the test says.
+    Messages::Answer cardAnswer = Messages::Answer::No;
+    int asked = 0;
+    Messages::setResponder([&](Messages::Kind, const QString &, Messages::Buttons) {
+        return ++asked == 1 ? Messages::Answer::Yes : cardAnswer;
+    });
+    const auto clearInViewer = [&card] {
+        QTimer::singleShot(0, [&card] {
+            auto *viewer = card.card->findChild<imaging::PictureWindow *>();
+            QVERIFY(viewer);
+            viewer->clearPicture();
+            viewer->reject();
+        });
+        card.card->editPhotograph();
+    };
+
+    QVERIFY(card.card->openPatient(8));
+    clearInViewer();
+    QVERIFY(card.card->isModified());
+    QVERIFY(card.card->personalData()->photo().isNull());
+    QVERIFY(QFile::exists(file)); // nothing written yet
+    QVERIFY(card.card->close()); // "Nie": the card as it was
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select ZDJECIE from PACJENCI where ID = 8")).toString(), QStringLiteral("P8.dat"));
+
+    // Cleared and saved: the file goes aside, the stored name with it.
+    asked = 0;
+    cardAnswer = Messages::Answer::Yes;
+    QVERIFY(card.card->openPatient(8));
+    clearInViewer();
+    QVERIFY(card.card->close());
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(QFile::exists(file + QStringLiteral(".usuniety-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select ZDJECIE from PACJENCI where ID = 8")).toString(), QString());
+
+    // The status line of that save is not the next card's.
+    QVERIFY(!card.card->findChild<QLabel *>(QStringLiteral("Progress"))->text().isEmpty());
+    QVERIFY(card.card->openPatient(8));
+    QVERIFY(card.card->findChild<QLabel *>(QStringLiteral("Progress"))->text().isEmpty());
 }
 
 QTEST_MAIN(TstPatientCardWindow)

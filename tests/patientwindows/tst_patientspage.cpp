@@ -5,12 +5,14 @@
 #include "config/settingssnapshot.h"
 #include "core/widgets/messages.h"
 #include "patients/currentpatient.h"
+#include "patients/windows/patientsearchwindow.h"
 #include "patients/windows/patientspage.h"
 #include "store/datastore.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
@@ -93,6 +95,9 @@ private slots:
     void deletionAsksAndRemovesEverything();
     void refusedDeletionKeepsThePatient();
     void pickerFindsAPatientHiddenByTheFilter();
+    void searchRunTwiceThenCancelled();
+    void deletionLeavesTheListOnItsFirstRow_data();
+    void deletionLeavesTheListOnItsFirstRow();
 };
 
 void TstPatientsPage::nameFilter_data()
@@ -257,6 +262,65 @@ void TstPatientsPage::pickerFindsAPatientHiddenByTheFilter()
     QVERIFY(reg.select(5));
     QVERIFY(reg.page->surnameFilter()->text().isEmpty());
     QCOMPARE(reg.page->shownPatient(), 5);
+}
+
+void TstPatientsPage::searchRunTwiceThenCancelled()
+{
+    Register reg(Practice);
+    QAction *search = reg.page->action(QStringLiteral("Wyszukaj"));
+    search->trigger();
+    auto *form = reg.page->findChild<PatientSearchWindow *>();
+    QVERIFY(form);
+    form->surnameField()->setText(QStringLiteral("KOW"));
+    // The second run finds the page's button under its cancel caption.
+    for (int run = 0; run < 2; ++run) {
+        QTest::mouseClick(form->searchButton(), Qt::LeftButton);
+        QVERIFY(reg.page->searching());
+        QCOMPARE(search->text(), QStringLiteral(" Anuluj\n wyszukiwanie"));
+        QCOMPARE(reg.listed(), QStringList{"KOWALSKI Jan"}); // contains, case as typed
+    }
+    QCOMPARE(reg.page->action(QStringLiteral("Wyszukaj")), search);
+    search->trigger();
+    QVERIFY(!reg.page->searching());
+    QCOMPARE(search->text(), QStringLiteral(" Wyszukaj"));
+    QCOMPARE(reg.listed().size(), Practice.size());
+}
+
+void TstPatientsPage::deletionLeavesTheListOnItsFirstRow_data()
+{
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<int>("shown");       // 0: the list is empty
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("others remain") << 5 << 2 << "VORTAN DEMO - Kowalska, Anna";
+    QTest::newRow("the last one") << 7 << 0 << "VORTAN DEMO - Obsługa gabinetu stomatologicznego";
+}
+
+void TstPatientsPage::deletionLeavesTheListOnItsFirstRow()
+{
+    QFETCH(int, deleted);
+    QFETCH(int, shown);
+    QFETCH(QString, caption);
+    Register reg(shown ? Practice : QList<std::tuple<int, QString, QString>>{{7, "Nowak", "Jan"}});
+    // As the main window does: the deletion's refresh reads the list again.
+    QObject::connect(reg.page.get(), &PatientsPage::refreshRequested, [&reg](const QString &prefix) {
+        if (prefix == QLatin1String("PACJENCI"))
+            reg.td.dataset(QStringLiteral("PacjenciQ"))->refresh();
+    });
+    QVERIFY(reg.select(deleted));
+    MessageLog messages;
+    messages.answerNo << QStringLiteral("Czy zaniechać usuwania tego Pacjenta ?");
+    reg.page->deletePatient();
+    QCOMPARE(reg.listed().size(), shown ? Practice.size() - 1 : 0);
+    QCOMPARE(reg.page->shownPatient(), shown);
+    QCOMPARE(reg.captions.last(), caption);
+    QCOMPARE(reg.page->action(QStringLiteral("Popraw"))->isEnabled(), shown != 0);
+    QCOMPARE(reg.page->action(QStringLiteral("Usuń"))->isEnabled(), shown != 0);
+    int opened = -1;
+    QObject::connect(reg.page.get(), &PatientsPage::openCardRequested, [&opened](int id) { opened = id; });
+    reg.page->openPatient();
+    QCOMPARE(opened, shown ? shown : -1); // never a blank card
+    if (shown)
+        QCOMPARE(reg.page->list()->currentIndex().row(), 0);
 }
 
 QTEST_MAIN(TstPatientsPage)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QSqlRecord>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -144,6 +145,7 @@ class TstQuickAddWindow : public QObject
     Q_OBJECT
 private slots:
     void gridShowsNamesAndBirthDates();
+    void registersTitlesAndFilterStayOutside();
     void typingMovesTheList_data();
     void typingMovesTheList();
     void newPatientIsAddedAndChosen();
@@ -334,6 +336,26 @@ void TstQuickAddWindow::refusedAdditionsStoreNothing()
     QVERIFY(window.form.isVisible());
     // What was typed stays for correcting.
     QCOMPARE(window.form.birthDateField()->text().remove(QLatin1Char('.')), born);
+}
+
+void TstQuickAddWindow::registersTitlesAndFilterStayOutside()
+{
+    Register practice;
+    // As the register page leaves the shared list: its own titles, narrowed to a name.
+    store::Dataset *list = practice.td.dataset(QStringLiteral("PacjenciQ"));
+    const PatientListQuery narrowed = nameFilter(QStringLiteral("nikt"), QString());
+    list->setStatement(narrowed.sql, narrowed.values);
+    QVERIFY(list->refresh());
+    QCOMPARE(practice.list()->rowCount(), 0);
+    const int firstName = practice.list()->record().indexOf(QStringLiteral("IMIE"));
+    practice.list()->setHeaderData(firstName, Qt::Horizontal, QStringLiteral("Imię"));
+
+    Window window(&practice.td);
+    QAbstractItemModel *shown = window.form.list()->model();
+    QCOMPARE(shown->columnCount(), 3);
+    QCOMPARE(shown->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Imię"));
+    QVERIFY(shown->rowCount() > Fillers);
+    QCOMPARE(shown->index(0, 1).data().toString(), QStringLiteral("Jan"));
 }
 
 void TstQuickAddWindow::aNarrowedListMakesRoomForTheNewPatient()

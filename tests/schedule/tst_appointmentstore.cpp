@@ -4,7 +4,9 @@
 
 #include "schedule/appointmentstore.h"
 #include "schedule/daylist.h"
+#include "store/conflict.h"
 #include "store/datastore.h"
+#include "store/transaction.h"
 
 #include <QtTest>
 
@@ -90,6 +92,8 @@ private slots:
     void staleSaveKeepsAnotherWorkstationsDeletion();
     void rowChangedElsewhereStopsTheWholeSave();
     void freedSlotLeavesABookingMadeElsewhere();
+    void staleMoveIsRefused_data();
+    void staleMoveIsRefused();
     void dayListPlacesEveryAppointment();
     void nextSlotStart_data();
     void nextSlotStart();
@@ -194,6 +198,41 @@ void TstAppointmentStore::freedSlotLeavesABookingMadeElsewhere()
     exec(a.td.database(), QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA) values (9, 8, 1, '2026-12-19', '08:00')"));
     QCOMPARE(a.appointments.save(a.week.changes()), AppointmentStore::SaveResult::Saved);
     QCOMPARE(scalar(a.td.database(), QStringLiteral("select PACJENT from TERMINY where ID = 9")).toInt(), 8);
+}
+
+void TstAppointmentStore::staleMoveIsRefused_data()
+{
+    QTest::addColumn<QString>("elsewhere"); // what the second workstation does to ŻAK's booking
+    QTest::newRow("deleted") << "delete from TERMINY where ID = 2";
+    QTest::newRow("changed") << "update TERMINY set OPIS = 'zmiana', STAMP = '2026-12-12 15:00:00' where ID = 2";
+}
+
+void TstAppointmentStore::staleMoveIsRefused()
+{
+    QFETCH(QString, elsewhere);
+    Workstation a;
+    QVERIFY(a.open());
+    a.loadWeek();
+    // Workstation B on the same database.
+    FakeStoreUi otherUi;
+    store::DataStore b{&otherUi};
+    QVERIFY(b.Open() == store::DataStore::OpenResult::Opened);
+    {
+        store::WriteTransaction write(b.database());
+        QSqlQuery query(b.database());
+        QVERIFY(query.exec(elsewhere));
+        QVERIFY(write.commit());
+    }
+    const QStringList before = rowsOf(a.td.database());
+    QVERIFY(a.week.pickUp(1, 2)); // ŻAK, Monday 08:30, as A still shows him...
+    a.week.drop(3, 5);           // ...to Wednesday 10:00
+    QString error;
+    QList<AppointmentSlot> conflicts;
+    QCOMPARE(a.appointments.save(a.week.changes(), &error, &conflicts), AppointmentStore::SaveResult::ChangedElsewhere);
+    QCOMPARE(error, store::ChangedElsewhereMessage);
+    QCOMPARE(conflicts.size(), 1);
+    QCOMPARE(conflicts.first().time, QTime(8, 30));
+    QCOMPARE(rowsOf(a.td.database()), before); // nothing brought back, nothing moved
 }
 
 void TstAppointmentStore::dayListPlacesEveryAppointment()

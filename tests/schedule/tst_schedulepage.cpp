@@ -495,6 +495,18 @@ void TstSchedulePage::occupancyPaintsTheDoctorsColours()
     QCOMPARE(background(3, 5), QColor(0, 0, 255));
     QCOMPARE(background(1, 1), QColor(128, 0, 128)); // both doctors at once
     QCOMPARE(background(4, 4), QColor(Qt::white));
+
+    // Another week shows its own occupancy, and so does the week saved again.
+    exec(a.td.database(), QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA) values (11, 7, 2, '2026-12-22', '09:00')"));
+    QVERIFY(a.page->pickWeek(Monday.addDays(7)));
+    QCOMPARE(background(1, 2), QColor(Qt::white));
+    QCOMPARE(background(2, 3), QColor(0, 0, 255));
+    QVERIFY(a.page->pickWeek(Monday));
+    QCOMPARE(background(1, 2), QColor(255, 0, 0));
+    exec(a.td.database(), QStringLiteral("delete from TERMINY where ID = 10"));
+    QVERIFY(a.page->loadWeek());
+    QCOMPARE(background(3, 5), QColor(Qt::white));
+
     a.page->occupancyBox()->click();
     QCOMPARE(closed.size(), 1);
     QCOMPARE(background(1, 2), QColor(Qt::white));

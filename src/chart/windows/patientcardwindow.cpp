@@ -8,6 +8,7 @@
 #include "chart/personalrules.h"
 #include "core/widgets/busycursor.h"
 #include "imaging/picturefile.h"
+#include "imaging/picturerules.h"
 #include "imaging/windows/picturewindow.h"
 #include "core/widgets/messages.h"
 #include "patients/patientregister.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
+#include <QSaveFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -132,6 +135,8 @@ bool PatientCardWindow::openPatient(int patientId)
     }
     m_returnTarget = ReturnTarget::None;
     m_closing = false;
+    m_photoChange = PhotoChange::None;
+    m_progress->clear(); // the last card's save is not this one's
     // The VixWin bridge looks up an empty "Numer RVG Pacjenta" (ADDITIONAL) here.
     m_personal->load(m_data, storedPhoto());
     showReferral(m_data.patient.value(QStringLiteral("EXTID")).toInt());
@@ -169,7 +174,7 @@ void PatientCardWindow::chooseReferrer(bool checked)
     const std::optional<int> chosen = chooser.choose(m_data.patientId());
     if (!chosen) {
         // Cancelled: the box goes back unticked, the stored referrer stays as it was.
-        m_personal->referralBox()->setChecked(false);
+        m_personal->setReferralChecked(false);
         return;
     }
     const auto name = CardStore(m_store).patientName(*chosen);
@@ -196,12 +201,49 @@ bool PatientCardWindow::save()
         Messages::warning(missing, this);
         return false;
     }
+    // The photograph goes with the save: its file is written inside the save's transaction, and
+    // put back as it was when the database then refuses.
+    const QString storedPhotoPath = imaging::PictureFile::resolve(m_data.patient.value(QStringLiteral("ZDJECIE")).toString(),
+                                                                  m_store->imagesFolder());
+    imaging::PictureTarget photoTarget;
+    std::optional<QByteArray> photoBefore; // the file's old bytes, once it has been written over
+    bool photoWritten = false;
+    if (m_photoChange == PhotoChange::Chosen) {
+        photoTarget = imaging::pictureTarget(m_data.patient.value(QStringLiteral("ZDJECIE")).toString(),
+                                             m_store->imagesFolder(), patientPhotoFileName(m_data.patientId()));
+        if (photoTarget.path.isEmpty()) {
+            Messages::error(photoTarget.error, this);
+            return false;
+        }
+        edited.patient.insert(QStringLiteral("ZDJECIE"), photoTarget.storedValue);
+    } else if (m_photoChange == PhotoChange::Cleared) {
+        edited.patient.insert(QStringLiteral("ZDJECIE"), QString());
+    }
+    const QImage photo = m_personal->photo();
+    const auto writePhoto = [&](int, QString *photoError) {
+        if (m_photoChange != PhotoChange::Chosen)
+            return true;
+        if (QFile old(photoTarget.path); old.exists() && old.open(QIODevice::ReadOnly))
+            photoBefore = old.readAll();
+        photoWritten = imaging::PictureFile::write(photoTarget.path, photo, photoError);
+        return photoWritten;
+    };
+
     QString error, table;
     CardStore::SaveResult result;
     m_progress->setText(QStringLiteral("Zapis Pacjenta do bazy Firebird"));
     {
         BusyCursor busy;
-        result = CardStore(m_store).save(edited, &error, &table);
+        result = CardStore(m_store).save(edited, &error, &table, writePhoto);
+    }
+    if (result != CardStore::SaveResult::Saved && photoWritten) {
+        if (photoBefore) {
+            QSaveFile back(photoTarget.path);
+            if (back.open(QIODevice::WriteOnly) && back.write(*photoBefore) == photoBefore->size())
+                back.commit();
+        } else {
+            QFile::remove(photoTarget.path);
+        }
     }
     if (result != CardStore::SaveResult::Saved) {
         m_progress->clear();
@@ -216,6 +258,10 @@ bool PatientCardWindow::save()
     }
     m_progress->setText(m_closing ? QStringLiteral("Pacjent zapisany FB SQL") + QStringLiteral("; Zapis Karty Pacjenta")
                                   : QStringLiteral("Pacjent zapisany do bazy Firebird") + QStringLiteral("; Karta Pacjenta Zapisana"));
+    // A cleared photograph's file is put aside, never left for a later patient with this number.
+    if (m_photoChange == PhotoChange::Cleared && !storedPhotoPath.isEmpty())
+        QFile::rename(storedPhotoPath, patients::PatientRegister::asideName(storedPhotoPath, QDate::currentDate()));
+    m_photoChange = PhotoChange::None;
     m_data = edited;
     m_personal->load(m_data, m_personal->photo());
     setModified(false);
@@ -245,16 +291,17 @@ void PatientCardWindow::editPhotograph()
         Messages::error(QStringLiteral("Błąd katalogu obrazów VORTAN."), this);
         return;
     }
-    // The viewer writes the picture file itself (atomically: a failed write keeps the old one);
-    // the card records the name and writes it with the patient.
+    // The picture is only handed back here: the card's save writes it, and "Nie" on the close
+    // question leaves the file as it was.
     imaging::PictureWindow viewer(this);
-    connect(&viewer, &imaging::PictureWindow::pictureSaved, this, [this](imaging::PictureWindow::Kind, const QString &stored) {
-        m_data.patient.insert(QStringLiteral("ZDJECIE"), stored);
-        m_personal->setPhoto(storedPhoto());
+    viewer.setHandBackOnly(true);
+    connect(&viewer, &imaging::PictureWindow::pictureChosen, this, [this](imaging::PictureWindow::Kind, const QImage &picture) {
+        m_photoChange = PhotoChange::Chosen;
+        m_personal->setPhoto(picture);
         setModified(true);
     });
     connect(&viewer, &imaging::PictureWindow::pictureCleared, this, [this](imaging::PictureWindow::Kind) {
-        m_data.patient.insert(QStringLiteral("ZDJECIE"), QString());
+        m_photoChange = PhotoChange::Cleared;
         m_personal->setPhoto(QImage());
         setModified(true);
     });
@@ -269,25 +316,30 @@ void PatientCardWindow::editNotes()
     const QString name = m_personal->field(QStringLiteral("Nazwisko"))->text() + QStringLiteral(", ")
                        + m_personal->field(QStringLiteral("Imię"))->text();
     PatientNotesWindow window(this);
-    const std::optional<QString> notes = window.edit(name, m_data.patient.value(QStringLiteral("UWAGI")).toString());
-    if (!notes)
-        return;
+    const std::optional<QString> notes = window.edit(name, m_data.patient.value(QStringLiteral("UWAGI")).toString(),
+                                                     [this](const QString &text) { return keepNotes(text); });
+    if (notes)
+        m_personal->setNotes(*notes);
+}
+
+bool PatientCardWindow::keepNotes(const QString &notes)
+{
     if (m_data.isNew()) {
-        m_data.patient.insert(QStringLiteral("UWAGI"), *notes); // saved with the new patient
+        m_data.patient.insert(QStringLiteral("UWAGI"), notes); // saved with the new patient
         setModified(true);
-    } else {
-        const store::WriteResult written = CardStore(m_store).writeNotes(m_data, *notes);
-        if (written.status == store::WriteResult::Status::ChangedElsewhere) {
-            Messages::warning(written.message, this);
-            return;
-        }
-        if (!written.ok()) {
-            Messages::error(QStringLiteral("Błąd zapisu tabeli PACJENCI\n") + written.message, this);
-            return;
-        }
-        emit refreshRequested(QStringLiteral("PACJENCI"));
+        return true;
     }
-    m_personal->setNotes(*notes);
+    const store::WriteResult written = CardStore(m_store).writeNotes(m_data, notes);
+    if (written.status == store::WriteResult::Status::ChangedElsewhere) {
+        Messages::warning(written.message, this);
+        return false;
+    }
+    if (!written.ok()) {
+        Messages::error(QStringLiteral("Błąd zapisu tabeli PACJENCI\n") + written.message, this);
+        return false;
+    }
+    emit refreshRequested(QStringLiteral("PACJENCI"));
+    return true;
 }
 
 bool PatientCardWindow::confirmClose()

@@ -64,6 +64,11 @@ private:
     bool confirmClose();
     void setModified(bool modified);
     QImage storedPhoto() const;
+    bool keepNotes(const QString &notes); // false: refused, reported, the notes window stays
+
+    // What the photo viewer left in the card, written by the next save.
+    enum class PhotoChange { None, Chosen, Cleared };
+    PhotoChange m_photoChange = PhotoChange::None;
     void showReferral(int extId);
 
     store::DataStore *m_store;

@@ -5,6 +5,7 @@
 
 #include "core/dates.h"
 #include "core/widgets/messages.h"
+#include "store/columnlimit.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -21,23 +22,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace vortan::chart {
 
 namespace {
 
-// Label, column, width limit, in the order Enter moves through them.
+// Label and column, in the order Enter moves through them.
 struct FieldDef
 {
     const char *label;
     const char *column;
-    int maxLength;
 };
 const FieldDef Fields[] = {
-    {"Nazwisko", "NAZWISKO", 30},        {"Imię", "IMIE", 20},           {"Urodzony", "URODZONY", 10},
-    {"PESEL", "PESEL", 11},              {"telefon 1", "TELEFON1", 20},  {"telefon 2", "TELEFON2", 20},
-    {"Kod", "KOD", 6},                   {"Miasto", "MIASTO", 40},       {"Adres", "ADRES", 60},
-    {"Zawód wykonywany", "ZAWOD", 40},   {"Adres e-mail", "EMAIL", 40},  {"NIP", "NIP", 13},
-    {"Ważne:", "PODPIS", 255},
+    {"Nazwisko", "NAZWISKO"},          {"Imię", "IMIE"},           {"Urodzony", "URODZONY"},
+    {"PESEL", "PESEL"},                {"telefon 1", "TELEFON1"},  {"telefon 2", "TELEFON2"},
+    {"Kod", "KOD"},                    {"Miasto", "MIASTO"},       {"Adres", "ADRES"},
+    {"Zawód wykonywany", "ZAWOD"},     {"Adres e-mail", "EMAIL"},  {"NIP", "NIP"},
+    {"Ważne:", "PODPIS"},
 };
 
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -52,7 +54,7 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
     int index = 0;
     for (const FieldDef &def : Fields) {
         const int row = index / 3, column = (index % 3) * 2;
-        QLineEdit *edit = addField(grid, row, column, text(def.label), def.maxLength);
+        QLineEdit *edit = addField(grid, row, column, text(def.label), QString::fromLatin1(def.column));
         m_enterOrder << edit;
         ++index;
     }
@@ -112,11 +114,18 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
     m_notReminded->setToolTip(QStringLiteral("Pacjent nie chce się dłużej u nas leczyć"));
     m_statement = new QCheckBox(QStringLiteral("Oświadczenie"), this);
     m_statement->setToolTip(QStringLiteral("Pacjent podpisał Oświadczenie"));
-    for (QCheckBox *box : {m_insured, m_statement})
-        connect(box, &QCheckBox::clicked, this, &PersonalDataBox::modified);
+    // toggled, not clicked: a box ticked by the keyboard or by assistive technology counts too.
+    for (QCheckBox *box : {m_insured, m_notReminded, m_statement})
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (!m_loading)
+                emit modified();
+        });
     m_referral = new QCheckBox(QStringLiteral("Pacjent z polecenia"), this);
     m_referral->setObjectName(QStringLiteral("Polecony"));
-    connect(m_referral, &QCheckBox::clicked, this, &PersonalDataBox::referralClicked);
+    connect(m_referral, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!m_loading)
+            emit referralClicked(checked);
+    });
     auto *flags = new QHBoxLayout;
     flags->addWidget(m_referral);
     flags->addWidget(m_insured);
@@ -150,10 +159,11 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
     grid->addWidget(m_photoLabel, 1, 7, 4, 1);
 }
 
-QLineEdit *PersonalDataBox::addField(QGridLayout *grid, int row, int column, const QString &label, int maxLength)
+QLineEdit *PersonalDataBox::addField(QGridLayout *grid, int row, int column, const QString &label,
+                                     const QString &tableColumn)
 {
     auto *edit = new QLineEdit(this);
-    edit->setMaxLength(maxLength);
+    store::limitToColumn(edit, QStringLiteral("PACJENCI"), tableColumn);
     edit->setMinimumWidth(140);
     auto *caption = new QLabel(label, this);
     caption->setBuddy(edit);
@@ -161,7 +171,8 @@ QLineEdit *PersonalDataBox::addField(QGridLayout *grid, int row, int column, con
     grid->addWidget(caption, row, column);
     grid->addWidget(edit, row, column + 1);
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textEdited, this, [this] {
+    // Any change, not only typing: assistive technology sets the text directly.
+    connect(edit, &QLineEdit::textChanged, this, [this] {
         if (!m_loading)
             emit modified();
     });
@@ -209,8 +220,15 @@ void PersonalDataBox::setNotes(const QString &notes)
 void PersonalDataBox::setReferral(int extId, const QString &hint)
 {
     m_extId = extId;
-    m_referral->setChecked(extId != 0);
+    setReferralChecked(extId != 0);
     m_referral->setToolTip(hint);
+}
+
+void PersonalDataBox::setReferralChecked(bool checked)
+{
+    const bool loading = std::exchange(m_loading, true); // the program's own tick opens no chooser
+    m_referral->setChecked(checked);
+    m_loading = loading;
 }
 
 void PersonalDataBox::load(const CardData &data, const QImage &photo)
@@ -278,7 +296,7 @@ void PersonalDataBox::takeSexFromFirstName()
 void PersonalDataBox::applyPesel()
 {
     QLineEdit *pesel = field(QStringLiteral("PESEL"));
-    const PeselCheck check = checkPesel(pesel->text(), QDate::currentDate().year());
+    const PeselCheck check = checkPesel(pesel->text(), QDate::currentDate());
     if (!check.message.isEmpty()) {
         Messages::error(check.message, this);
         if (check.selectionStart >= 0)
@@ -299,6 +317,13 @@ void PersonalDataBox::applyPesel()
     const QString firstName = field(QStringLiteral("Imię"))->text();
     if (!m_sex.isEmpty() && check.outcome == PeselCheck::Outcome::Valid && nameDisagreesWithSex(firstName, m_sex.at(0)))
         Messages::warning(peselConsistencyWarning(), this);
+}
+
+void PersonalDataBox::checkBirthDate()
+{
+    const QString problem = birthDateProblem(field(QStringLiteral("Urodzony"))->text(), QDate::currentDate());
+    if (!problem.isEmpty())
+        Messages::error(problem, this);
 }
 
 void PersonalDataBox::showPeselSelection(int start, int length)
@@ -377,21 +402,30 @@ bool PersonalDataBox::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const int at = m_enterOrder.indexOf(qobject_cast<QLineEdit *>(watched));
-        if (at >= 0 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (at >= 0 && enter) {
             if (at + 1 < m_enterOrder.size())
                 m_enterOrder.at(at + 1)->setFocus();
             else
                 emit notesRequested();
             return true;
         }
+        if (watched == m_notes && (enter || key->key() == Qt::Key_Space)) {
+            emit notesRequested();
+            return true;
+        }
     } else if (event->type() == QEvent::FocusIn) {
+        // Only a deliberate action opens the notes (a click, Enter, Space): the focus comes
+        // back to the box whenever the card is switched back to.
         if (watched == field(QStringLiteral("Imię")))
             m_nameWhenEntered = field(QStringLiteral("Imię"))->text();
-        if (watched == m_notes)
-            emit notesRequested();
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == field(QStringLiteral("Imię")))
             takeSexFromFirstName();
+        else if (watched == field(QStringLiteral("Urodzony")) && field(QStringLiteral("Urodzony"))->isModified()) {
+            field(QStringLiteral("Urodzony"))->setModified(false);
+            checkBirthDate();
+        }
         else if (watched == field(QStringLiteral("PESEL")) && field(QStringLiteral("PESEL"))->isModified()) {
             field(QStringLiteral("PESEL"))->setModified(false);
             applyPesel();

@@ -34,6 +34,8 @@ public:
     // "Pacjent z polecenia": the referrer's number (0: none) and the box's hint.
     void setReferral(int extId, const QString &hint);
     int referral() const { return m_extId; }
+    // Ticks or unticks "Pacjent z polecenia" without it counting as the user's click.
+    void setReferralChecked(bool checked);
     QCheckBox *referralBox() const { return m_referral; }
 
     QLineEdit *field(const QString &label) const; // "Nazwisko", "Imię", "Urodzony", "PESEL", ...
@@ -42,6 +44,8 @@ public:
 
     // The PESEL check as leaving the field runs it; userEdited: the text differs from the stored one.
     void applyPesel();
+    // Leaving "Urodzony": an impossible date, or one out of range, is said at once.
+    void checkBirthDate();
 
 signals:
     void modified();
@@ -58,7 +62,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *addField(QGridLayout *grid, int row, int column, const QString &label, int maxLength);
+    QLineEdit *addField(QGridLayout *grid, int row, int column, const QString &label, const QString &tableColumn);
     void capitaliseOnChange(QLineEdit *edit);
     void showPeselSelection(int start, int length);
 

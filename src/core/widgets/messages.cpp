@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -56,7 +57,7 @@ void Messages::setInputResponder(InputResponder r)
 }
 
 std::optional<QString> Messages::inputText(const QString &caption, const QString &prompt, const QString &value,
-                                           QWidget *parent)
+                                           QWidget *parent, int maxLength)
 {
     if (inputResponder())
         return inputResponder()(caption, prompt, value);
@@ -64,6 +65,9 @@ std::optional<QString> Messages::inputText(const QString &caption, const QString
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
+    if (maxLength > 0)
+        if (auto *field = dialog.findChild<QLineEdit *>())
+            field->setMaxLength(maxLength);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Anuluj"));
     if (dialog.exec() != QDialog::Accepted)

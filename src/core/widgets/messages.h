@@ -27,8 +27,9 @@ public:
 
     // A one-line text asked for in a box with OK and "Anuluj", pre-filled with the value;
     // nothing when cancelled.
+    // maxLength > 0: the text takes no more characters than that while it is typed.
     static std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &value,
-                                            QWidget *parent = nullptr);
+                                            QWidget *parent = nullptr, int maxLength = 0);
 
     using Responder = std::function<Answer(Kind, const QString &text, Buttons)>;
     // Replaces the boxes (tests, headless tools); an empty responder brings them back.

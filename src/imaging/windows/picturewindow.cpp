@@ -428,6 +428,11 @@ bool PictureWindow::handBack()
         emit pictureCleared(m_kind);
         return true;
     }
+    if (m_handBackOnly) {
+        m_changed = false;
+        emit pictureChosen(m_kind, m_picture);
+        return true;
+    }
     const PictureTarget target = pictureTarget(m_storedName, m_imagesFolder, m_suggestedName);
     if (target.path.isEmpty()) {
         Messages::error(target.error, this);

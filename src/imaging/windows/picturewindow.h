@@ -41,6 +41,9 @@ public:
     void prepare(Kind kind, const QString &imagesFolder, const QString &storedName, const QString &suggestedName,
                  const QString &subject = QString());
 
+    // The caller writes the picture itself (with its own save): Yes hands the picture back through
+    // pictureChosen and writes no file.
+    void setHandBackOnly(bool only) { m_handBackOnly = only; }
     QImage picture() const { return m_picture; }
     bool isChanged() const { return m_changed; }
     // Why the stored picture could not be shown; empty when it could (or there was none).
@@ -68,6 +71,8 @@ signals:
     // The picture was written; `storedName` is the value the caller stores (unchanged when the
     // old value already named the file).
     void pictureSaved(vortan::imaging::PictureWindow::Kind kind, const QString &storedName);
+    // Hand-back-only mode: the picture the user kept, not yet written.
+    void pictureChosen(vortan::imaging::PictureWindow::Kind kind, const QImage &picture);
     // The picture was removed; the caller clears its stored value. The old file stays on disk.
     void pictureCleared(vortan::imaging::PictureWindow::Kind kind);
 
@@ -90,6 +95,7 @@ private:
     QImage m_picture;
     QString m_loadError;
     bool m_changed = false;
+    bool m_handBackOnly = false;
 
     QPushButton *m_paste, *m_clear, *m_open, *m_copy, *m_applyScale, *m_close;
     QSlider *m_scale;

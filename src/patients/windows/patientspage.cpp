@@ -132,6 +132,8 @@ void PatientsPage::createActions()
     };
     for (const auto &[caption, handler] : actions) {
         auto *action = new QAction(QString::fromUtf8(caption), this);
+        // Found by this name: " Wyszukaj" changes its caption while a search result is shown.
+        action->setObjectName(QString::fromUtf8(caption).trimmed());
         if (handler)
             connect(action, &QAction::triggered, this, handler);
         m_actions << action;
@@ -143,8 +145,7 @@ void PatientsPage::createActions()
 QAction *PatientsPage::action(const QString &caption) const
 {
     for (QAction *action : m_actions)
-        if (QString(action->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed() == caption
-            || action->text().trimmed().startsWith(caption))
+        if (action->objectName() == caption)
             return action;
     return nullptr;
 }
@@ -326,6 +327,11 @@ void PatientsPage::showSelectedPatient()
         return;
     }
     m_list->setToolTip(QString());
+    if (!m_list->currentIndex().isValid()) {
+        // The list was read again (a deletion, a refresh) and lost its row: back to the first one.
+        m_list->setCurrentIndex(m_list->model()->index(0, SurnameColumn));
+        m_searchTimer->stop();
+    }
     const int id = listId();
     if (id == 0)
         return;
@@ -422,10 +428,11 @@ void PatientsPage::addPatient()
 
 void PatientsPage::openPatient()
 {
-    if (m_list->model()->rowCount() == 0)
-        return;
+    const int id = listId();
+    if (id == 0)
+        return; // no row: 0 would open a new card
     m_searchTimer->stop();
-    emit openCardRequested(listId());
+    emit openCardRequested(id);
 }
 
 void PatientsPage::deletePatient()
@@ -459,9 +466,20 @@ void PatientsPage::deletePatient()
                               + notRenamed.join(QLatin1Char('\n')),
                           this);
     m_lastShown = 0;
-    openList(m_searching ? allPatients() : nameFilter(m_surname->text(), m_firstName->text()));
+    setPatientButtons(false); // until the list stands on a patient again
+    if (m_searching) {
+        m_searching = false;
+        action(QStringLiteral("Wyszukaj"))->setText(QStringLiteral(" Wyszukaj"));
+        openList(allPatients());
+    } else {
+        openList(nameFilter(m_surname->text(), m_firstName->text()));
+    }
     for (const char *prefix : {"PACJENCI", "KARTY", "WIZYTY", "FAKTURY", "WYWIAD"})
         emit refreshRequested(QString::fromLatin1(prefix));
+    // The first row, shown at once: the caption and the buttons must not name the deleted patient.
+    if (m_list->model()->rowCount() > 0)
+        m_list->setCurrentIndex(m_list->model()->index(0, SurnameColumn));
+    showSelectedPatient();
 }
 
 void PatientsPage::searchOrCancelSearch()

@@ -34,7 +34,7 @@ public:
     explicit PatientsPage(store::DataStore *store, QWidget *parent = nullptr);
 
     QList<QAction *> toolBarActions() const { return m_actions; }
-    QAction *action(const QString &caption) const; // by caption without blanks around it
+    QAction *action(const QString &name) const; // by its first caption without blanks around it
 
     // Imaging mode 2 keeps the case typed in the two search fields; every other mode capitals.
     void setImagingMode(const QString &mode);

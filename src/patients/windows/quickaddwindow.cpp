@@ -9,6 +9,7 @@
 #include "core/widgets/busycursor.h"
 #include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
+#include "store/columnlimit.h"
 #include "store/schema.h"
 #include "store/datastore.h"
 
@@ -46,7 +47,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-            const QString column = columnName(QSortFilterProxyModel::headerData(section, orientation, role));
+            const QString column = fieldName(sourceColumnOf(section));
             if (column == Surname)
                 return QStringLiteral("Nazwisko");
             if (column == FirstName)
@@ -60,25 +61,35 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         const QVariant value = QSortFilterProxyModel::data(index, role);
-        if (role == Qt::DisplayRole && index.isValid() && mapToSource(index).column() == sourceColumn(Born))
+        if (role == Qt::DisplayRole && index.isValid() && fieldName(mapToSource(index).column()) == Born)
             return DateText::of(value.toDate());
         return value;
     }
 
 protected:
+    // By the field's name, never by its header: the register titles the shared list's columns.
     bool filterAcceptsColumn(int sourceColumnNumber, const QModelIndex &) const override
     {
-        const QString column = columnName(sourceModel()->headerData(sourceColumnNumber, Qt::Horizontal));
-        return column == Surname || column == FirstName || column == Born;
+        return shown(fieldName(sourceColumnNumber));
     }
 
 private:
-    static QString columnName(const QVariant &header) { return header.toString().toUpper(); }
+    static bool shown(const QString &column) { return column == Surname || column == FirstName || column == Born; }
 
-    int sourceColumn(const QString &name) const
+    // Also without rows, where an index could not be mapped.
+    int sourceColumnOf(int section) const
+    {
+        int seen = -1;
+        for (int column = 0; sourceModel() && column < sourceModel()->columnCount(); ++column)
+            if (shown(fieldName(column)) && ++seen == section)
+                return column;
+        return -1;
+    }
+
+    QString fieldName(int sourceColumnNumber) const
     {
         const auto *model = qobject_cast<const QSqlQueryModel *>(sourceModel());
-        return model ? model->record().indexOf(name) : -1;
+        return model ? model->record().fieldName(sourceColumnNumber).toUpper() : QString();
     }
 };
 
@@ -93,16 +104,6 @@ public:
         return Acceptable;
     }
 };
-
-int columnWidth(const QString &column)
-{
-    static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)$"));
-    const store::TableDef *table = store::Schema::table(QStringLiteral("PACJENCI"));
-    const store::ColumnDef *def = table ? table->column(column) : nullptr;
-    const auto match = varchar.match(def ? def->type : QString());
-    return match.hasMatch() ? match.captured(1).toInt() : 32767;
-}
-
 
 } // namespace
 
@@ -143,8 +144,10 @@ QuickAddWindow::QuickAddWindow(store::DataStore *store, QWidget *parent)
     m_surname = addLabelledField(addedForm, QStringLiteral("Nazwisko"), added);
     m_firstName = addLabelledField(addedForm, QStringLiteral("Imię"), added);
     m_birthDate = addLabelledField(addedForm, QStringLiteral("Data urodzenia"), added);
-    m_surname->setMaxLength(columnWidth(Surname));
-    m_firstName->setMaxLength(columnWidth(FirstName));
+    store::limitToColumn(m_surname, QStringLiteral("PACJENCI"), Surname);
+    store::limitToColumn(m_firstName, QStringLiteral("PACJENCI"), FirstName);
+    store::limitToColumn(m_searchSurname, QStringLiteral("PACJENCI"), Surname);
+    store::limitToColumn(m_searchFirstName, QStringLiteral("PACJENCI"), FirstName);
     for (QLineEdit *field : {m_surname, m_firstName})
         field->setValidator(new CapitalsValidator(field));
     m_birthDate->setInputMask(QStringLiteral("99.99.9999"));
@@ -276,6 +279,12 @@ void QuickAddWindow::addPatient()
 void QuickAddWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The register's filter or search result is not this window's: it opens on every patient.
+    if (const PatientListQuery all = allPatients(); m_dataset->sql() != all.sql) {
+        BusyCursor busy;
+        m_dataset->setStatement(all.sql, all.values);
+        m_dataset->refresh();
+    }
     m_surname->clear();
     m_firstName->clear();
     m_birthDate->clear();

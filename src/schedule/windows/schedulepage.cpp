@@ -261,6 +261,9 @@ void SchedulePage::showWeek()
     m_grid->setWeekNumber(m_week.isDrawn() ? m_week.week().number() : 0);
     m_save->setEnabled(m_week.isModified());
     layoutGrid();
+    // Another week, another doctor, bookings read back: the occupancy shown is of this week.
+    if (m_occupancy->isChecked())
+        refreshOccupancy();
 }
 
 void SchedulePage::layoutGrid()
@@ -399,7 +402,8 @@ void SchedulePage::writeNote(QPoint cell)
     QString text = m_multiNote->text();
     if (text.trimmed().isEmpty()) {
         const std::optional<QString> answer = Messages::inputText(QStringLiteral("Dodaj notatkę"), QStringLiteral("Tekst notatki:"),
-                                                                  m_week.slot(cell.x(), cell.y()).note, this);
+                                                                  m_week.slot(cell.x(), cell.y()).note, this,
+                                                                  AppointmentText::NoteLength);
         if (!answer)
             return;
         text = *answer;
@@ -455,7 +459,8 @@ void SchedulePage::editNote()
     const Busy busy(this);
     const int patient = m_week.slot(cell.x(), cell.y()).patient;
     const std::optional<QString> answer = Messages::inputText(QStringLiteral("Wprowadź/Zmień notatkę:"), QStringLiteral("Notatka"),
-                                                              m_week.slot(cell.x(), cell.y()).note, this);
+                                                              m_week.slot(cell.x(), cell.y()).note, this,
+                                                                  AppointmentText::NoteLength);
     if (!answer || answer->trimmed().isEmpty())
         return;
     if (m_week.setBookingNote(cell.x(), cell.y(), *answer, m_appointments.patient(patient), QDateTime::currentDateTime()))
@@ -553,6 +558,11 @@ void SchedulePage::setOccupancyShown(bool on)
         m_legend->reload();
         m_legend->show();
     }
+    refreshOccupancy();
+}
+
+void SchedulePage::refreshOccupancy()
+{
     QHash<QPoint, QColor> colors;
     if (isDrawn()) {
         ColorTable table;

@@ -124,6 +124,7 @@ private:
     void writeNote(QPoint cell);
     void dropOn(QPoint cell);
     void setOccupancyShown(bool on);
+    void refreshOccupancy(); // the colours of the week shown, read again
     QPoint currentCell() const;
     bool ask(AppointmentWeek::Outcome outcome);
 

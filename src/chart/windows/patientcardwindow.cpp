@@ -159,7 +159,11 @@ bool PatientCardWindow::openPatient(int patientId)
 void PatientCardWindow::openChart()
 {
     // Read at every opening: the dictionary is small and a practice may have given it new rows.
-    const ToothDictionary dictionary = ToothDictionary::load(m_store->database());
+    ToothDictionary dictionary = ToothDictionary::load(m_store->database());
+    // A database made without our tooth pictures gets them now; one that cannot take them shows
+    // its teeth plain and says so once.
+    if (!dictionary.missingTeeth().isEmpty() && ToothDictionary::install(m_store))
+        dictionary = ToothDictionary::load(m_store->database());
     QSet<int> photos, descriptions;
     for (int tooth : ChartStates::teeth()) {
         const QString prefix = QStringLiteral("Z%1").arg(tooth);

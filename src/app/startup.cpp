@@ -3,8 +3,10 @@
 #include "splashwindow.h"
 #include "mainwindow.h"
 
+#include "core/applog.h"
 #include "core/widgets/messages.h"
 #include "core/widgets/waitwindow.h"
+#include "chart/toothdictionary.h"
 #include "chart/windows/patientcardwindow.h"
 #include "patients/sharedpatientlists.h"
 #include "patients/windows/patientspage.h"
@@ -62,6 +64,9 @@ bool Startup::launch()
         return false;
     }
     m_main->setStore(m_store.get());
+    // A new database, or an older one made without them, gets our tooth pictures and textures.
+    if (QString error; !chart::ToothDictionary::install(m_store.get(), &error))
+        AppLog::write(QStringLiteral("Słownik zębów: ") + error);
     auto *doctors = new schedule::DoctorsWindow(m_store.get(), m_main);
     m_main->setCardForm(new chart::PatientCardWindow(m_store.get(), m_main));
     m_splash->appendLine(QStringLiteral("Podłączona baza danych:"));

@@ -38,6 +38,7 @@ CardData CardStore::newCard() const
     CardData data;
     data.patient.insert(QStringLiteral("UBEZPIECZONY"), QStringLiteral("F"));
     data.chart = newChartRow(0);
+    data.chartAsRead = data.chart;
     return data;
 }
 
@@ -63,6 +64,9 @@ std::optional<CardData> CardStore::load(int patientId, QString *error) const
         data.chart = rowOf(chart);
     else
         data.chart = newChartRow(patientId);
+    data.teeth = ChartStates::fromRow(data.chart);
+    data.chartAsRead = data.chart;
+    data.patientAsRead = data.patient;
     return data;
 }
 
@@ -81,6 +85,25 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
     QVariantMap chart = data.chart;
     chart.remove(QStringLiteral("ID"));
     chart.remove(QStringLiteral("STAMP"));
+    // The teeth go their own way (below); of the rest of an existing row only what was changed.
+    QVariantMap teethColumns;
+    for (int tooth : ChartStates::teeth()) {
+        for (const QString &column : {ChartStates::stateColumn(tooth), ChartStates::typeColumn(tooth)})
+            chart.remove(column);
+        teethColumns.insert(ChartStates::stateColumn(tooth), data.teeth.state(tooth));
+        teethColumns.insert(ChartStates::typeColumn(tooth), data.teeth.type(tooth));
+    }
+    if (data.chartId() != 0) {
+        for (auto it = chart.begin(); it != chart.end();) {
+            if (it.key() != QLatin1String("PACJENT") && data.chartAsRead.contains(it.key())
+                && data.chartAsRead.value(it.key()) == it.value())
+                it = chart.erase(it);
+            else
+                ++it;
+        }
+    } else {
+        chart.insert(teethColumns);
+    }
     for (const auto &[table, row] : {std::pair{QStringLiteral("PACJENCI"), &patient},
                                      std::pair{QStringLiteral("KARTY"), &chart}}) {
         if (const QString problem = store::FieldCheck::problem(table, *row); !problem.isEmpty()) {
@@ -110,11 +133,22 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
         patientId = written.id;
         patientStamp = patient.value(QStringLiteral("STAMP"));
     } else {
-        const store::WriteResult written =
-            m_store->update({QStringLiteral("PACJENCI"), patientId, patient, data.patientStamp});
-        if (!written.ok())
-            return outcome(written, QStringLiteral("PACJENCI"));
-        patientStamp = written.stamp;
+        // Only what was changed, so a card saved for its chart alone leaves the patient row to
+        // whoever changed it meanwhile.
+        for (auto it = patient.begin(); it != patient.end();) {
+            if (data.patientAsRead.contains(it.key()) && data.patientAsRead.value(it.key()) == it.value())
+                it = patient.erase(it);
+            else
+                ++it;
+        }
+        patientStamp = data.patientStamp;
+        if (!patient.isEmpty()) {
+            const store::WriteResult written =
+                m_store->update({QStringLiteral("PACJENCI"), patientId, patient, data.patientStamp});
+            if (!written.ok())
+                return outcome(written, QStringLiteral("PACJENCI"));
+            patientStamp = written.stamp;
+        }
     }
     // Then his chart row, made now if he has none.
     chart.insert(QStringLiteral("PACJENT"), patientId);
@@ -128,11 +162,30 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
         chartId = written.id;
         chartStamp = chart.value(QStringLiteral("STAMP"));
     } else {
-        const store::WriteResult written =
-            m_store->update({QStringLiteral("KARTY"), chartId, chart, data.chart.value(QStringLiteral("STAMP"))});
-        if (!written.ok())
-            return outcome(written, QStringLiteral("KARTY"));
-        chartStamp = written.stamp;
+        chartStamp = data.chart.value(QStringLiteral("STAMP"));
+        const bool linked = data.chartAsRead.value(QStringLiteral("PACJENT")).toInt() == patientId;
+        if (linked)
+            chart.remove(QStringLiteral("PACJENT"));
+        if (!chart.isEmpty()) {
+            const store::WriteResult written = m_store->update({QStringLiteral("KARTY"), chartId, chart, chartStamp});
+            if (!written.ok())
+                return outcome(written, QStringLiteral("KARTY"));
+            chartStamp = written.stamp;
+        }
+        // The teeth changed here, each only while it still holds what it held when read: another
+        // workstation's change of another tooth stays, one of the same tooth is a conflict.
+        const QVariantMap changed = data.teeth.changedColumns();
+        if (!changed.isEmpty()) {
+            store::RowUpdate teeth{QStringLiteral("KARTY"), chartId, changed, chartStamp};
+            for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+                const QVariant read = data.chartAsRead.value(it.key());
+                teeth.valuesWhenRead.insert(it.key(), read.isNull() ? QVariant(QMetaType::fromType<QString>()) : read);
+            }
+            const store::WriteResult written = m_store->update(teeth);
+            if (!written.ok())
+                return outcome(written, QStringLiteral("KARTY"));
+            chartStamp = written.stamp;
+        }
     }
     QString commitError;
     if (beforeCommit && !beforeCommit(patientId, &commitError)) {
@@ -147,9 +200,13 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
     data.patient.insert(QStringLiteral("ID"), patientId);
     data.patient.insert(QStringLiteral("STAMP"), patientStamp);
     data.patientStamp = patientStamp;
+    data.patientAsRead = data.patient;
     data.chart.insert(QStringLiteral("ID"), chartId);
     data.chart.insert(QStringLiteral("PACJENT"), patientId);
     data.chart.insert(QStringLiteral("STAMP"), chartStamp);
+    data.chart.insert(teethColumns);
+    data.teeth.markSaved();
+    data.chartAsRead = data.chart;
     return SaveResult::Saved;
 }
 
@@ -178,6 +235,8 @@ store::WriteResult CardStore::writeNotes(CardData &data, const QString &notes)
         data.patient.insert(QStringLiteral("UWAGI"), notes);
         data.patient.insert(QStringLiteral("STAMP"), written.stamp);
         data.patientStamp = written.stamp;
+        data.patientAsRead.insert(QStringLiteral("UWAGI"), notes);
+        data.patientAsRead.insert(QStringLiteral("STAMP"), written.stamp);
     }
     return written;
 }

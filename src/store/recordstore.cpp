@@ -112,11 +112,18 @@ WriteResult RecordStore::update(const RowUpdate &row)
         assignments << it.key()
                            + (it.value().typeId() == QMetaType::QByteArray ? QStringLiteral(" = CAST(? AS BLOB SUB_TYPE BINARY)")
                                                                            : QStringLiteral(" = ?"));
+    const bool byValues = !row.valuesWhenRead.isEmpty();
     const bool unstamped = row.stampWhenRead.isNull();
+    QString condition = unstamped ? QStringLiteral("STAMP is null") : SqlNames::StampUnchanged;
+    if (byValues) {
+        QStringList unchanged;
+        for (auto it = row.valuesWhenRead.cbegin(); it != row.valuesWhenRead.cend(); ++it)
+            unchanged << it.key() + QStringLiteral(" is not distinct from ?");
+        condition = unchanged.join(QStringLiteral(" and "));
+    }
     const QString statement = QStringLiteral("update ") + row.table + QStringLiteral(" set ")
                               + assignments.join(QStringLiteral(", ")) + QStringLiteral(" where ")
-                              + row.keyColumn + QStringLiteral(" = ? and ")
-                              + (unstamped ? QStringLiteral("STAMP is null") : SqlNames::StampUnchanged);
+                              + row.keyColumn + QStringLiteral(" = ? and ") + condition;
 
     WriteTransaction transaction(database());
     if (!transaction.isActive())
@@ -127,8 +134,12 @@ WriteResult RecordStore::update(const RowUpdate &row)
     for (const QVariant &value : values)
         update.addBindValue(value);
     update.addBindValue(row.key);
-    if (!unstamped)
+    if (byValues) {
+        for (const QVariant &value : row.valuesWhenRead)
+            update.addBindValue(value);
+    } else if (!unstamped) {
         update.addBindValue(row.stampWhenRead.toDateTime());
+    }
     if (!update.exec()) {
         const QSqlError error = update.lastError();
         transaction.rollback();

@@ -29,6 +29,10 @@ struct RowUpdate
     QVariantMap values;                    // column -> new value, nothing else is touched; a
                                            // QByteArray is written as bytes, text as QString
     QVariant stampWhenRead;                // STAMP as read; null for a row never stamped
+    // When given, the row is checked by these columns' values as read instead of its stamp: parts
+    // of one row that workstations change independently (the teeth of a chart) then keep each
+    // other's changes, and only a change of the same column counts as a conflict.
+    QVariantMap valuesWhenRead;
     QString keyColumn = QStringLiteral("ID");
 };
 

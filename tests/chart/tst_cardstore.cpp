@@ -1,6 +1,7 @@
 #include "openstore.h"
 
 #include "chart/cardstore.h"
+#include "chart/toothstate.h"
 #include "store/conflict.h"
 #include "store/transaction.h"
 
@@ -55,6 +56,9 @@ private slots:
     void notesWrittenElsewhereSurviveAStaleCardSave();
     void ownNotesDoNotBlockTheCardsSave();
     void chartChangedElsewhereStopsTheWholeSave();
+    void teethChangedOnTwoWorkstations_data();
+    void teethChangedOnTwoWorkstations();
+    void chartWriteJoinsTheCardsTransaction();
 };
 
 void TstCardStore::notesWrittenElsewhereSurviveAStaleCardSave()
@@ -131,6 +135,77 @@ void TstCardStore::chartChangedElsewhereStopsTheWholeSave()
     QCOMPARE(chartColumn(reception.database(), id, QStringLiteral("PARAFUNKCJE")).toString(), QStringLiteral("bruksizm"));
     // The patient row written before the chart row went back with it.
     QVERIFY(patientColumn(reception.database(), id, QStringLiteral("MIASTO")).toString().isEmpty());
+}
+
+void TstCardStore::teethChangedOnTwoWorkstations_data()
+{
+    QTest::addColumn<int>("toothHere");
+    QTest::addColumn<int>("toothThere");
+    QTest::newRow("different teeth: both kept") << 16 << 36;
+    QTest::newRow("the same tooth: conflict") << 16 << 16;
+}
+
+void TstCardStore::teethChangedOnTwoWorkstations()
+{
+    QFETCH(int, toothHere);
+    QFETCH(int, toothThere);
+    OpenStore reception;
+    QVERIFY(reception.isOpen());
+    OpenStore::Second surgery(reception);
+    QVERIFY(surgery.isOpen());
+    const int id = newPatient(&reception.store);
+    CardStore here(&reception.store), there(&surgery.store);
+    std::optional<CardData> open = here.load(id, nullptr);
+    std::optional<CardData> elsewhere = there.load(id, nullptr);
+    QVERIFY(open && elsewhere);
+
+    const QString crown = chart::ToothState::applied(chart::ToothState::cleared(), 3, u'B');
+    const QString caries = chart::ToothState::applied(chart::ToothState::cleared(), 1, u'R', 2);
+    elsewhere->teeth.setState(toothThere, crown);
+    QString error;
+    QCOMPARE(there.save(*elsewhere, &error), CardStore::SaveResult::Saved);
+
+    QTest::qSleep(5);
+    open->teeth.setState(toothHere, caries);
+    open->teeth.setType(46, QStringLiteral("M"));
+    open->patient.insert(QStringLiteral("MIASTO"), QStringLiteral("Sopot"));
+    const CardStore::SaveResult saved = here.save(*open, &error);
+    if (toothHere != toothThere) {
+        QCOMPARE(saved, CardStore::SaveResult::Saved);
+        QCOMPARE(chartColumn(reception.database(), id, chart::ChartStates::stateColumn(toothHere)).toString(), caries);
+        QCOMPARE(chartColumn(reception.database(), id, chart::ChartStates::stateColumn(toothThere)).toString(), crown);
+        QCOMPARE(chartColumn(reception.database(), id, QStringLiteral("Z46TYP")).toString(), QStringLiteral("M"));
+        // Saved again with nothing changed on the chart: nothing of it is written.
+        QVERIFY(open->teeth.changedColumns().isEmpty());
+        QCOMPARE(here.save(*open, &error), CardStore::SaveResult::Saved);
+    } else {
+        QCOMPARE(saved, CardStore::SaveResult::ChangedElsewhere);
+        QCOMPARE(error, store::ChangedElsewhereMessage);
+        QCOMPARE(chartColumn(reception.database(), id, chart::ChartStates::stateColumn(toothHere)).toString(), crown);
+        QCOMPARE(chartColumn(reception.database(), id, QStringLiteral("Z46TYP")).toString(), QStringLiteral("S"));
+        QVERIFY(patientColumn(reception.database(), id, QStringLiteral("MIASTO")).toString().isEmpty());
+        // The user's marks stay in the card.
+        QCOMPARE(open->teeth.state(toothHere), caries);
+    }
+}
+
+void TstCardStore::chartWriteJoinsTheCardsTransaction()
+{
+    OpenStore practice;
+    QVERIFY(practice.isOpen());
+    const int id = newPatient(&practice.store);
+    CardStore cards(&practice.store);
+    std::optional<CardData> open = cards.load(id, nullptr);
+    QVERIFY(open);
+    const QString crown = chart::ToothState::applied(chart::ToothState::cleared(), 3, u'R');
+    open->teeth.setState(11, crown);
+    QString error;
+    {
+        // A caller's transaction that is thrown away takes the chart with it.
+        store::WriteTransaction outer(practice.database());
+        QCOMPARE(cards.save(*open, &error), CardStore::SaveResult::Saved);
+    }
+    QCOMPARE(chartColumn(practice.database(), id, QStringLiteral("Z11STAN")).toString(), chart::ToothState::cleared());
 }
 
 QTEST_GUILESS_MAIN(TstCardStore)

@@ -1,11 +1,14 @@
 #include "patientcardwindow.h"
 
+#include "chartpage.h"
 #include "personaldatabox.h"
 #include "referrerchooserwindow.h"
 #include "patientnoteswindow.h"
 
 #include "chart/cardstore.h"
 #include "chart/personalrules.h"
+#include "chart/toothdictionary.h"
+#include "core/programfolder.h"
 #include "core/widgets/busycursor.h"
 #include "imaging/picturefile.h"
 #include "imaging/picturerules.h"
@@ -60,9 +63,14 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("KP"));
+    m_chart = new ChartPage(ProgramFolder::path(), m_pages);
     for (const char *page : {"Wywiad Ogólny", "Wywiad Szczegółowy", "Wywiad Endodontyczny", "Diagram zębów",
                              "Wywiad Periodontologiczny"})
-        m_pages->addTab(new QWidget(m_pages), QString::fromUtf8(page));
+        m_pages->addTab(qstrcmp(page, "Diagram zębów") == 0 ? m_chart : new QWidget(m_pages), QString::fromUtf8(page));
+    connect(m_chart, &ChartPage::modified, this, [this] { setModified(true); });
+    connect(m_chart, &ChartPage::dictionaryRowsMissing, this, [this] {
+        Messages::error(QStringLiteral("Brak zapisów w słowniku o podanym zębie."), this);
+    });
     m_pageCover = new QStackedWidget(this);
     auto *cover = new QLabel(NewPatientCover, m_pageCover);
     cover->setAlignment(Qt::AlignCenter);
@@ -142,6 +150,8 @@ bool PatientCardWindow::openPatient(int patientId)
     showReferral(m_data.patient.value(QStringLiteral("EXTID")).toInt());
     m_pages->setCurrentIndex(0);
     m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
+    if (!m_data.isNew())
+        openChart();
     setModified(false);
     if (!m_data.isNew()) {
         m_personal->applyPesel();
@@ -149,6 +159,27 @@ bool PatientCardWindow::openPatient(int patientId)
     }
     m_personal->field(QStringLiteral("Nazwisko"))->setFocus();
     return true;
+}
+
+void PatientCardWindow::openChart()
+{
+    // Read at every opening: the dictionary is small and a practice may have given it new rows.
+    ToothDictionary dictionary = ToothDictionary::load(m_store->database());
+    // A database made without our tooth pictures gets them now; one that cannot take them shows
+    // its teeth plain and says so once.
+    if (!dictionary.missingTeeth().isEmpty() && ToothDictionary::install(m_store))
+        dictionary = ToothDictionary::load(m_store->database());
+    QSet<int> photos, descriptions;
+    for (int tooth : ChartStates::teeth()) {
+        const QString prefix = QStringLiteral("Z%1").arg(tooth);
+        if (!m_data.chart.value(prefix + QStringLiteral("OPIS")).toString().isEmpty())
+            descriptions << tooth;
+        const QString photo = m_data.chart.value(prefix + QStringLiteral("ZDJECIE")).toString();
+        if (!photo.trimmed().isEmpty() && !m_store->imagesFolder().isEmpty()
+            && !imaging::PictureFile::resolve(photo, m_store->imagesFolder()).isEmpty())
+            photos << tooth;
+    }
+    m_chart->open(dictionary, TextureCache::configurationOf(m_store->database()), m_data.teeth, photos, descriptions);
 }
 
 void PatientCardWindow::showReferral(int extId)
@@ -194,6 +225,7 @@ bool PatientCardWindow::save()
 {
     CardData edited = m_data;
     m_personal->store(edited);
+    edited.teeth = m_chart->teeth();
     const QString missing = patients::PatientRegister::validateBasicData(
         edited.patient.value(QStringLiteral("NAZWISKO")).toString(), edited.patient.value(QStringLiteral("IMIE")).toString(),
         edited.patient.value(QStringLiteral("URODZONY")).toDate());
@@ -263,6 +295,7 @@ bool PatientCardWindow::save()
         QFile::rename(storedPhotoPath, patients::PatientRegister::asideName(storedPhotoPath, QDate::currentDate()));
     m_photoChange = PhotoChange::None;
     m_data = edited;
+    m_chart->markSaved();
     m_personal->load(m_data, m_personal->photo());
     setModified(false);
     emit refreshRequested(QStringLiteral("PACJENCI"));

@@ -17,6 +17,7 @@ class DataStore;
 
 namespace vortan::chart {
 
+class ChartPage;
 class PersonalDataBox;
 
 // "Karta Pacjenta - VORTAN DEMO": one patient's record. The personal data at the top and the pages
@@ -36,6 +37,7 @@ public:
 
     const CardData &data() const { return m_data; }
     PersonalDataBox *personalData() const { return m_personal; }
+    ChartPage *chartPage() const { return m_chart; }
     bool isModified() const;
     bool pagesCovered() const;
     ReturnTarget returnTarget() const { return m_returnTarget; }
@@ -70,10 +72,12 @@ private:
     enum class PhotoChange { None, Chosen, Cleared };
     PhotoChange m_photoChange = PhotoChange::None;
     void showReferral(int extId);
+    void openChart();
 
     store::DataStore *m_store;
     CardData m_data;
     PersonalDataBox *m_personal;
+    ChartPage *m_chart;
     QToolBar *m_toolBar;
     QTabWidget *m_pages;
     QStackedWidget *m_pageCover;

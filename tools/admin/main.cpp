@@ -1,4 +1,5 @@
 #include "backupcommands.h"
+#include "chartreportcommand.h"
 #include "billing/amountinwords.h"
 #include "core/money.h"
 #include "databasetarget.h"
@@ -53,6 +54,8 @@ const char *const Usage =
     "  migrate --from PLIK.fbk [--database DB]\n"
     "                              przenosi dane starej bazy gabinetu (jej kopię gbak)\n"
     "                              do nowej bazy, sprawdzając liczbę wierszy każdej tabeli\n"
+    "  report chart --patient ID --png PLIK [--database DB]\n"
+    "                              diagram zębów pacjenta do pliku PNG (bez okna)\n"
     "  invoice words KWOTA         kwota słownie, jak na fakturze (np. 2312,19)\n"
     "  --help                      ten opis\n"
     "\n"
@@ -245,12 +248,18 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});
     } else if (command == QLatin1String("report")) {
-        if (rest.value(0) != QLatin1String("schedule")) {
+        if (rest.value(0) == QLatin1String("chart")) {
+            options = Options::parse(rest.mid(1), {db, QStringLiteral("--patient"), QStringLiteral("--png")});
+            if (options.error.isEmpty()
+                && (!options.values.contains(QStringLiteral("--patient")) || !options.values.contains(QStringLiteral("--png"))))
+                options.error = QStringLiteral("Podaj pacjenta i plik: --patient ID --png PLIK");
+        } else if (rest.value(0) != QLatin1String("schedule")) {
             err() << "Nieznany raport: " << rest.value(0) << "\n\n" << Usage;
             return 2;
+        } else {
+            options = Options::parse(rest.mid(1), {db, QStringLiteral("--weeks"), QStringLiteral("--doctor"),
+                                                   QStringLiteral("--date"), QStringLiteral("--pdf")});
         }
-        options = Options::parse(rest.mid(1), {db, QStringLiteral("--weeks"), QStringLiteral("--doctor"),
-                                               QStringLiteral("--date"), QStringLiteral("--pdf")});
     } else if (command == QLatin1String("backup")) {
         options = Options::parse(rest, {db, QStringLiteral("--to")});
         if (options.error.isEmpty() && !options.values.contains(QStringLiteral("--to")))
@@ -282,6 +291,16 @@ int main(int argc, char *argv[])
         return init(options);
     if (command == QLatin1String("check"))
         return check(options);
+    if (command == QLatin1String("report") && rest.value(0) == QLatin1String("chart")) {
+        bool ok = false;
+        const int patient = options.values.value(QStringLiteral("--patient")).toInt(&ok);
+        if (!ok || patient <= 0) {
+            err() << "Niepoprawny numer pacjenta: " << options.values.value(QStringLiteral("--patient")) << "\n";
+            return 2;
+        }
+        return admin::chartReportCommand(admin::resolveDatabaseString(options.values.value(db)), patient,
+                                         options.values.value(QStringLiteral("--png")), out(), err());
+    }
     if (command == QLatin1String("report"))
         return reportSchedule(options);
     const QString database = admin::resolveDatabaseString(options.values.value(db));

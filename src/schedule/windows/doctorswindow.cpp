@@ -174,14 +174,11 @@ void DoctorsWindow::reload()
     if (!error.isEmpty())
         Messages::error(error, this);
     m_model.setDoctors(doctors);
-    m_colors.clear();
-    if (m_colors.fileExists()) {
-        m_colors.load();
-    } else {
-        for (const Doctor &doctor : doctors)
-            m_colors.setColors(doctor.lid, ColorTable::White, ColorTable::White);
-        m_colors.save();
-    }
+    // Doctors without colours get their own here, so that the occupancy view tells them apart.
+    QList<int> lids;
+    for (const Doctor &doctor : doctors)
+        lids << doctor.lid;
+    m_colors = ColorTable::loadGivingColorsTo(lids);
     if (!selectLid(CurrentDoctor::instance().lid()) && m_model.rowCount() > 0)
         m_list->selectRow(0);
     updateButtons();
@@ -377,7 +374,9 @@ bool DoctorsWindow::saveEdit()
         ColorTable fresh; // another window may have written the file meanwhile
         fresh.load();
         m_colors = fresh;
-        if (!m_colors.setColors(doctor.lid, m_background, m_text))
+        // A new doctor whose colours were not chosen gets the first unused ones.
+        const bool given = m_isNew && !m_colorsChanged && m_colors.giveColorsTo({doctor.lid});
+        if (!given && !m_colors.setColors(doctor.lid, m_background, m_text))
             Messages::warning(QStringLiteral("Tabela kolorów Lekarzy jest pełna (najwyżej %1 pozycji).\r\n"
                                              "Kolory tego Lekarza nie zostały zapisane.")
                                   .arg(ColorTable::Capacity),

@@ -197,15 +197,21 @@ void MainWindow::createMenus()
 {
     m_programMenu = menuBar()->addMenu(QStringLiteral("Program"));
     m_programMenu->setObjectName(QStringLiteral("ProgramMenu"));
-    m_programMenu->addAction(QStringLiteral("Konfiguracja"))->setObjectName(QStringLiteral("KonfiguracjaItem"));
+    // The configuration window, the imports, the backup and the repair tools are not part of the
+    // program yet: their items stay disabled until they are.
+    QAction *configuration = m_programMenu->addAction(QStringLiteral("Konfiguracja"));
+    configuration->setObjectName(QStringLiteral("KonfiguracjaItem"));
+    configuration->setEnabled(false);
     for (const char *caption : {"Import z Trophy", "Import z KODAK", "Import z VixWin (Gendex)"}) {
         QAction *item = m_programMenu->addAction(text(caption));
         item->setVisible(false);
+        item->setEnabled(false);
         m_importItems << item;
     }
-    m_programMenu->addAction(QStringLiteral("Kopia zapasowa"));
+    m_programMenu->addAction(QStringLiteral("Kopia zapasowa"))->setEnabled(false);
     QAction *tidyVx = m_programMenu->addAction(QStringLiteral("Uporządkuj Vx"));
     tidyVx->setObjectName(QStringLiteral("UporzadkujVxItem"));
+    tidyVx->setEnabled(false);
     m_serviceItems << tidyVx;
     connect(m_programMenu->addAction(QStringLiteral("Podłączeni Użytkownicy")), &QAction::triggered, this,
             &MainWindow::showConnectedUsers);
@@ -215,6 +221,7 @@ void MainWindow::createMenus()
 
     QMenu *reports = menuBar()->addMenu(QStringLiteral("Raporty"));
     reports->setObjectName(QStringLiteral("RaportyMenu"));
+    reports->menuAction()->setVisible(false); // shown once it holds a report
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
     m_helpMenu->setObjectName(QStringLiteral("PomocMenu"));
@@ -230,6 +237,7 @@ void MainWindow::createMenus()
     });
     for (const char *caption : {"Usuń wielokrotne wpisy Pacjentów", "Brakujące wizyty"}) {
         QAction *item = m_helpMenu->addAction(text(caption));
+        item->setEnabled(false); // the repair tools come later
         m_serviceItems << item;
     }
 

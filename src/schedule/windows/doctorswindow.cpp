@@ -20,8 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vortan::schedule {
 
@@ -71,17 +74,23 @@ DoctorsWindow::DoctorsWindow(store::DataStore *store, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_list, 1);
-    layout->addWidget(buildEditPanel());
-    layout->addWidget(buildPasswordPanel());
+    m_list->setMinimumHeight(80);
+    // The password panel stands beside the doctor's data, so that both fit a 800 x 600 screen.
+    auto *panels = new QHBoxLayout;
+    panels->addWidget(buildEditPanel(), 3);
+    panels->addWidget(buildPasswordPanel(), 2);
+    layout->addLayout(panels);
     resize(520, 460);
 
     m_grow.setInterval(30);
     connect(&m_grow, &QTimer::timeout, this, [this] {
         ++m_growStep;
-        const QSize full(520, 460);
+        const QSize full = QSize(520, 460).boundedTo(availableSpace());
         resize(full.width() * m_growStep / 5, full.height() * m_growStep / 5);
-        if (m_growStep >= 5)
+        if (m_growStep >= 5) {
             m_grow.stop();
+            keepOnScreen();
+        }
     });
 }
 
@@ -155,6 +164,28 @@ QWidget *DoctorsWindow::buildPasswordPanel()
     form->addRow(save);
     m_passwordPanel->hide();
     return m_passwordPanel;
+}
+
+QSize DoctorsWindow::availableSpace() const
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    return screen ? screen->availableGeometry().size() : QSize(800, 600);
+}
+
+void DoctorsWindow::keepOnScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect space = screen->availableGeometry();
+    // The panels need their room; never more than the screen has.
+    const QSize wanted = size().expandedTo(minimumSizeHint()).boundedTo(space.size());
+    if (wanted != size())
+        resize(wanted);
+    QRect frame = frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), space.left(), std::max(space.left(), space.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), space.top(), std::max(space.top(), space.bottom() - frame.height() + 1)));
+    move(frame.topLeft());
 }
 
 void DoctorsWindow::openGrowing()
@@ -274,6 +305,7 @@ void DoctorsWindow::showEditPanel(const QString &title)
     updatePasswordButton();
     setWindowTitle(title);
     m_editPanel->show();
+    keepOnScreen();
     updateButtons();
 }
 
@@ -422,6 +454,7 @@ void DoctorsWindow::openPasswordPanel()
     if (auto *label = qobject_cast<QFormLayout *>(m_passwordPanel->layout())->labelForField(m_oldPassword))
         label->setVisible(m_editing.hasPassword());
     m_passwordPanel->show();
+    keepOnScreen();
     (m_editing.hasPassword() ? m_oldPassword : m_newPassword)->setFocus();
 }
 

@@ -2,8 +2,6 @@
 #include "terminationsignals.h"
 #include "widgetstoreui.h"
 
-#include "core/dates.h"
-
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -13,7 +11,6 @@ int main(int argc, char *argv[])
     // Before any thread exists (the database client's included), so that all of them inherit it.
     vortan::app::TerminationSignals::block();
     QApplication app(argc, argv);
-    vortan::usePolishLocale();
     QTranslator qtPolish;
     if (qtPolish.load(QStringLiteral("qtbase_pl"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtPolish);

@@ -59,10 +59,11 @@ PatientPicker::PatientPicker(store::DataStore *store, QWidget *parent)
         view->setMinimumWidth(320);      // the list shows whole names however narrow the box
     }
     view()->installEventFilter(this); // typing while the list is open
-    m_typingPause.setObjectName(QStringLiteral("TypingPause"));
-    m_typingPause.setSingleShot(true);
-    m_typingPause.setInterval(QApplication::keyboardInputInterval());
-    connect(&m_typingPause, &QTimer::timeout, this, [this] { m_typed.clear(); });
+    m_typingPause = new QTimer(this);
+    m_typingPause->setObjectName(QStringLiteral("TypingPause"));
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(QApplication::keyboardInputInterval());
+    connect(m_typingPause, &QTimer::timeout, this, [this] { m_typed.clear(); });
     if (m_list) {
         auto *lines = new PickerLines(this);
         lines->setSourceModel(m_list->model());
@@ -130,7 +131,7 @@ bool PatientPicker::typeAhead(QKeyEvent *event)
             return false;
         m_typed += text;
     }
-    m_typingPause.start();
+    m_typingPause->start();
     goToTyped();
     return true;
 }

@@ -28,6 +28,7 @@ public:
     void choose(int id);
     // The text typed so far; forgotten when the typing pauses.
     QString typedText() const { return m_typed; }
+    void showPopup() override; // the list is read when it is first opened
 
 signals:
     void patientChosen(int id);         // chosen by the user, here or in the quick-add window
@@ -37,7 +38,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showPopup() override;
 
 private:
     bool ensureOpen();
@@ -49,7 +49,7 @@ private:
     store::Dataset *m_list;
     int m_patient = 0;
     QString m_typed;
-    QTimer m_typingPause;
+    QTimer *m_typingPause;
 };
 
 } // namespace vortan::schedule

@@ -39,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSqlRecord>
 #include <QStackedWidget>
@@ -59,15 +60,16 @@ struct PageDef
     const char *pageName;  // the page's caption
     const char *buttonName;
     const char *buttonCaption;
+    const char *panelCaption = nullptr; // the heading above the page's content
 };
 
 // Page order and bar buttons; captions as the practice has always seen them.
 constexpr PageDef PageDefs[MainWindow::PageCount] = {
-    {"START", "StartS", "Start"},
+    {"START", "StartS", "Start", " Start - zaplanowane na dziś zadania"},
     {"PACJENCI", "PacjenciS", "Pacjenci"},
     {"WIZYTY", "WizytyS", "Wizyty"},
     {"FAKTURY", "FakturyS", "Faktury"},
-    {"TERMINARZ", "TerminarzS", " Terminarz"},
+    {"TERMINARZ", "TerminarzS", " Terminarz", " Terminarz"},
     {"OSWIADCZENIA", "OswiadczeniaS", "Druki"},
     {"ZAŁĄCZNIKI", "AttachmentsS", "Załączniki"},
 };
@@ -165,8 +167,12 @@ void MainWindow::createPages()
         m_barGroup->addButton(button, page);
         barLayout->addWidget(button);
         m_barButtons << button;
-        // A pressed button does nothing; the group would not emit for it anyway.
-        connect(button, &QToolButton::clicked, this, handlers[page]);
+        // Any change to pressed switches, a click or an assistive tool's toggle alike; a pressed
+        // button does nothing, and the switch's own pressing is not a second switch.
+        connect(button, &QToolButton::toggled, this, [this, handler = handlers[page]](bool pressed) {
+            if (pressed && !m_switchingPages)
+                (this->*handler)();
+        });
 
         auto *toolBar = new QToolBar(text(def.pageName), topBar);
         toolBar->setObjectName(text(def.pageName) + QStringLiteral("Bar"));
@@ -192,16 +198,22 @@ void MainWindow::createMenus()
 {
     m_programMenu = menuBar()->addMenu(QStringLiteral("Program"));
     m_programMenu->setObjectName(QStringLiteral("ProgramMenu"));
-    m_programMenu->addAction(QStringLiteral("Konfiguracja"))->setObjectName(QStringLiteral("KonfiguracjaItem"));
+    // The configuration window, the imports, the backup and the repair tools are not part of the
+    // program yet: their items stay disabled until they are.
+    QAction *configuration = m_programMenu->addAction(QStringLiteral("Konfiguracja"));
+    configuration->setObjectName(QStringLiteral("KonfiguracjaItem"));
+    configuration->setEnabled(false);
     for (const char *caption : {"Import z Trophy", "Import z KODAK", "Import z VixWin (Gendex)"}) {
         QAction *item = m_programMenu->addAction(text(caption));
         item->setVisible(false);
+        item->setEnabled(false);
         m_importItems << item;
     }
     connect(m_programMenu->addAction(QStringLiteral("Kopia zapasowa")), &QAction::triggered, this,
             &MainWindow::showBackupWindow);
     QAction *tidyVx = m_programMenu->addAction(QStringLiteral("Uporządkuj Vx"));
     tidyVx->setObjectName(QStringLiteral("UporzadkujVxItem"));
+    tidyVx->setEnabled(false);
     m_serviceItems << tidyVx;
     connect(m_programMenu->addAction(QStringLiteral("Podłączeni Użytkownicy")), &QAction::triggered, this,
             &MainWindow::showConnectedUsers);
@@ -211,6 +223,7 @@ void MainWindow::createMenus()
 
     QMenu *reports = menuBar()->addMenu(QStringLiteral("Raporty"));
     reports->setObjectName(QStringLiteral("RaportyMenu"));
+    reports->menuAction()->setVisible(false); // shown once it holds a report
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
     m_helpMenu->setObjectName(QStringLiteral("PomocMenu"));
@@ -226,6 +239,7 @@ void MainWindow::createMenus()
     });
     for (const char *caption : {"Usuń wielokrotne wpisy Pacjentów", "Brakujące wizyty"}) {
         QAction *item = m_helpMenu->addAction(text(caption));
+        item->setEnabled(false); // the repair tools come later
         m_serviceItems << item;
     }
 
@@ -261,7 +275,12 @@ void MainWindow::createPrintMenus()
             button->setToolTip(QStringLiteral("Drukuj Terminarz w podanych okresach"));
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
-        m_toolBars[page]->addWidget(button);
+        m_printButtons[page] = button;
+        // The appointment book's one moves to its second row with the page (setSchedulePages).
+        if (page == Start)
+            m_toolBars[page]->addWidget(button);
+        else
+            button->hide();
     }
 }
 
@@ -365,17 +384,17 @@ int MainWindow::currentPage() const
 void MainWindow::switchToPage(Page page)
 {
     // A button that is already pressed does nothing.
-    if (m_pages->currentIndex() == page && m_barButtons[page]->isChecked() && m_showStepsDone) {
-        m_barButtons[page]->setChecked(true);
+    if (m_pages->currentIndex() == page && m_barButtons[page]->isChecked() && m_showStepsDone)
         return;
-    }
     // The appointment book's unsaved changes are written when it is left; when that fails the
     // book stays in front, showing what is still to be saved.
     if (m_pages->currentIndex() == Terminarz && page != Terminarz && m_schedulePage && m_showStepsDone
         && !m_schedulePage->leave()) {
+        const QScopedValueRollback<bool> switching(m_switchingPages, true);
         m_barButtons[Terminarz]->setChecked(true);
         return;
     }
+    const QScopedValueRollback<bool> switching(m_switchingPages, true);
     m_pages->setCurrentIndex(page);
     m_barButtons[page]->setChecked(true);
     switch (page) {
@@ -500,6 +519,15 @@ void MainWindow::placePage(Page page, QWidget *content)
 {
     auto *layout = new QVBoxLayout(m_pages->widget(page));
     layout->setContentsMargins(2, 2, 2, 2);
+    if (const char *caption = PageDefs[page].panelCaption) {
+        auto *heading = new QLabel(text(caption), m_pages->widget(page));
+        heading->setObjectName(text(PageDefs[page].pageName) + QStringLiteral("Caption"));
+        heading->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        QFont font = heading->font();
+        font.setBold(true);
+        heading->setFont(font);
+        layout->addWidget(heading);
+    }
     layout->addWidget(content);
 }
 
@@ -523,6 +551,9 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
     placePage(Terminarz, schedule);
     placePage(Start, start);
     schedule->populateToolBar(m_toolBars[Terminarz]);
+    if (QToolButton *print = m_printButtons.value(Terminarz)) {
+        schedule->addSecondRowWidget(print);
+    }
     if (m_legendForm)
         schedule->setLegendForm(m_legendForm);
     connect(schedule, &schedule::SchedulePage::openCardRequested, this, &MainWindow::openCard);
@@ -539,6 +570,11 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
         form.exec();
         m_schedulePage->choosePatient(added ? added : form.selectedPatientId());
     });
+    connect(schedule, &schedule::SchedulePage::addPatientRequested, this, [this] {
+        // The new patient is the one booked next.
+        if (const int added = openCard(0))
+            m_schedulePage->choosePatient(added);
+    });
     connect(schedule, &schedule::SchedulePage::refreshRequested, this, [this](const QString &prefix) {
         if (m_refresher)
             m_refresher->refreshLocally(prefix);
@@ -552,10 +588,10 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
     connect(start, &schedule::StartPage::clockDateChanged, m_clockPanel, &QWidget::setToolTip);
 }
 
-void MainWindow::openCard(int patientId)
+int MainWindow::openCard(int patientId)
 {
     if (!m_cardForm || !m_cardForm->openPatient(patientId))
-        return;
+        return 0;
     int saved = 0;
     const auto savedConnection = connect(m_cardForm, &chart::PatientCardWindow::patientSaved, this, [&saved](int id) { saved = id; });
     const auto refreshConnection = connect(m_cardForm, &chart::PatientCardWindow::refreshRequested, this, [this](const QString &prefix) {
@@ -582,6 +618,7 @@ void MainWindow::openCard(int patientId)
     case chart::PatientCardWindow::ReturnTarget::None:
         break;
     }
+    return saved;
 }
 
 void MainWindow::chooseCurrentDoctor()

@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "runtimevalues.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 #include <QVector>
@@ -65,7 +66,8 @@ public:
     void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
     chart::PatientCardWindow *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
-    void openCard(int patientId);
+    // The patient saved, 0 when the card was closed without saving.
+    int openCard(int patientId);
     ConnectedUsersWindow *systemForm() const { return m_systemForm; }
     QString refreshPanelText() const;
 
@@ -159,6 +161,7 @@ private:
     bool m_startupMessagesHeld = false;
     bool m_noDoctorsWarningWaits = false;
     bool m_remoteRefreshRunning = false;
+    bool m_switchingPages = false; // the bar buttons pressed by a switch do not switch again
     QString m_caption;
     QString m_helpFile;
 
@@ -166,6 +169,7 @@ private:
     QToolBar *m_topBar = nullptr;
     QVector<QToolButton *> m_barButtons;
     QVector<QToolBar *> m_toolBars;
+    QHash<int, QToolButton *> m_printButtons; // "Drukuj Terminarz", "Zestawienie"
     QButtonGroup *m_barGroup = nullptr;
     QMenu *m_programMenu = nullptr;
     QMenu *m_helpMenu = nullptr;

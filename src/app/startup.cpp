@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include "core/dates.h"
+
 #include "splashwindow.h"
 #include "mainwindow.h"
 
@@ -37,6 +39,7 @@ Startup::~Startup()
 
 bool Startup::launch()
 {
+    usePolishLocale(); // Polish dates and numbers whatever the session's LANG
     QCoreApplication::setApplicationName(QStringLiteral("VORTAN DEMO"));
     if (!m_instance.acquire())
         return false; // another instance runs: end silently

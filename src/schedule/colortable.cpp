@@ -92,6 +92,51 @@ bool ColorTable::setColors(int lid, quint32 background, quint32 text)
     return false;
 }
 
+const QList<quint32> &ColorTable::palette()
+{
+    // 0x00BBGGRR: light blue, light green, light yellow, pink, lavender, peach, mint, sand, sky,
+    // lilac, lime, salmon.
+    static const QList<quint32> colors = {0x00F0D8A8, 0x00A8F0A8, 0x0090F0F8, 0x00D0B8FF, 0x00F0C0D8, 0x0098C8FF,
+                                          0x00D0F0C0, 0x00A0D8E8, 0x00FFE8B0, 0x00FFB8E0, 0x0080F0D0, 0x00A0A8FF};
+    return colors;
+}
+
+bool ColorTable::giveColorsTo(const QList<int> &lids)
+{
+    const auto hasOwn = [this](int lid) {
+        const Entry entry = colorsOf(lid);
+        return entry.background != White || entry.text != White;
+    };
+    bool changed = false;
+    for (int lid : lids) {
+        if (lid == 0 || hasOwn(lid))
+            continue;
+        QList<quint32> used;
+        for (const Entry &entry : std::as_const(m_entries))
+            if (entry.lid != 0 && entry.lid != lid)
+                used << entry.background;
+        // Past the palette's end colours repeat, in the same order.
+        quint32 background = palette().at(int(used.size() % palette().size()));
+        for (quint32 colour : palette())
+            if (!used.contains(colour)) {
+                background = colour;
+                break;
+            }
+        changed = setColors(lid, background, 0x00000000) || changed;
+    }
+    return changed;
+}
+
+ColorTable ColorTable::loadGivingColorsTo(const QList<int> &lids)
+{
+    ColorTable table;
+    const bool existed = table.load();
+    // A file that cannot be written leaves the colours in memory for this showing.
+    if (table.giveColorsTo(lids) || !existed)
+        table.save();
+    return table;
+}
+
 void ColorTable::clear()
 {
     m_entries = QList<Entry>(Capacity);

@@ -40,6 +40,15 @@ public:
     // Sets a doctor's colours: his own entry, else the first unused one. False when all 30 are
     // taken by other doctors.
     bool setColors(int lid, quint32 background, quint32 text);
+    // A doctor without colours of his own (no entry, or white on white, as a new installation
+    // writes them) gets the first background of the palette no other doctor has, with black text.
+    // True when any doctor was given colours.
+    bool giveColorsTo(const QList<int> &lids);
+    // Light backgrounds that black text reads well on, all different, as Windows colour values.
+    static const QList<quint32> &palette();
+    // colors.dat read, and written back when these doctors had to be given colours (a missing
+    // file is written as well).
+    static ColorTable loadGivingColorsTo(const QList<int> &lids);
     void clear();
     const QList<Entry> &entries() const { return m_entries; }
 

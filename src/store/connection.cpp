@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "embeddedengine.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -14,6 +16,7 @@ const QString Connection::Password = QStringLiteral("qelmur");
 void Connection::prepareEnvironment()
 {
     static const bool prepared = [] {
+        EmbeddedEngine::shareDatabaseFiles();
         if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
             return true;
         const QFileInfo shared(QStringLiteral("/tmp/firebird"));

@@ -21,7 +21,8 @@ public:
 
     // Once per process, before the Firebird client is first used: when the shared lock folder of
     // the engine belongs to the server's own user (a machine that also runs the Firebird server),
-    // embedded work by an ordinary user gets a lock folder of its own instead of failing.
+    // embedded work by an ordinary user gets a lock folder of its own instead of failing; and the
+    // embedded engine shares database files between this user's processes (EmbeddedEngine).
     static void prepareEnvironment();
 
     // Firebird's duplicate-key error (a lost race for the same ID between workstations).

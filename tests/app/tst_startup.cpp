@@ -16,7 +16,9 @@
 #include "store/databasecreator.h"
 #include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
+#include "chart/windows/patientcardwindow.h"
 #include "schedule/windows/schedulepage.h"
+#include "schedule/windows/weekgridview.h"
 #include "schedule/windows/startpage.h"
 #include "schedule/windows/doctorswindow.h"
 #include "core/applog.h"
@@ -24,7 +26,10 @@
 #include "store/datastore.h"
 
 #include <QFile>
+#include <QAccessible>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 
 #include <signal.h>
@@ -124,6 +129,10 @@ private slots:
     void serviceSwitchIsExact();
     // Last: these leave the application quitting.
     void closingWithoutQuestionsSavesTheBook();
+    void everyCommandShowsOnTheSmallestScreen();
+    void addPatientFromTheAppointmentBookOpensANewCard();
+    void commandsNotBuiltYetAreDisabled();
+    // Last: the refused start asks the application to quit, which ends every later modal loop.
     void nothingOpensOverTheResolutionMessage();
 };
 
@@ -243,6 +252,100 @@ void TstStartup::barButtonsSwitchPagesAndToolBars()
     QTest::mouseClick(main->barButton(MainWindow::Start), Qt::LeftButton);
     QCOMPARE(main->currentPage(), int(MainWindow::Start));
     QVERIFY(main->barButton(MainWindow::Start)->isChecked());
+
+    // An assistive tool's toggle does what a click does.
+    for (const MainWindow::Page page : {MainWindow::Pacjenci, MainWindow::Terminarz, MainWindow::Start}) {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(main->barButton(page));
+        QVERIFY(button && button->actionInterface());
+        QVERIFY(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(main->currentPage(), int(page));
+        QVERIFY(main->pageToolBar(page)->isVisible());
+    }
+}
+
+void TstStartup::everyCommandShowsOnTheSmallestScreen()
+{
+    TestDatabase folder;
+    addDoctors();
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    MainWindow *main = program.main;
+    QCOMPARE(main->minimumSize(), QSize(796, 578));
+    main->resize(800, 600);
+    for (int page = 0; page < MainWindow::PageCount; ++page) {
+        main->switchToPage(MainWindow::Page(page));
+        QTRY_VERIFY(main->pageToolBar(MainWindow::Page(page))->isVisible());
+        QCoreApplication::processEvents(); // the tool bars lay themselves out
+        QList<QToolBar *> bars = {main->pageToolBar(MainWindow::Page(page))};
+        for (QToolBar *bar : main->findChildren<QToolBar *>())
+            if (bar->isVisible() && !bars.contains(bar))
+                bars << bar;
+        for (QToolBar *bar : std::as_const(bars))
+            for (QAction *action : bar->actions()) {
+                if (!action->isVisible() || action->isSeparator())
+                    continue;
+                // A command pushed behind the overflow button has no visible widget of its own.
+                QWidget *widget = bar->widgetForAction(action);
+                const QString what = bar->objectName() + QStringLiteral(": ") + action->text();
+                QVERIFY2(widget && widget->isVisible(), qPrintable(what));
+                const QRect place(widget->mapTo(main, QPoint(0, 0)), widget->size());
+                QVERIFY2(main->rect().contains(place), qPrintable(what));
+            }
+    }
+    // Sunday stays in sight.
+    QTableView *grid = main->schedulePage()->grid();
+    main->switchToPage(MainWindow::Terminarz);
+    main->schedulePage()->layoutGrid();
+    QVERIFY(grid->columnViewportPosition(6) + grid->columnWidth(6) <= grid->viewport()->width());
+    // The pages' headings.
+    QCOMPARE(main->findChild<QLabel *>(QStringLiteral("STARTCaption"))->text(), QStringLiteral(" Start - zaplanowane na dziś zadania"));
+    QCOMPARE(main->findChild<QLabel *>(QStringLiteral("TERMINARZCaption"))->text(), QStringLiteral(" Terminarz"));
+}
+
+void TstStartup::addPatientFromTheAppointmentBookOpensANewCard()
+{
+    TestDatabase folder;
+    addDoctors();
+    MessageLog log;
+    log.answer = Messages::Answer::No; // nothing to keep when the card closes
+    RunningProgram program;
+    QVERIFY(program.ready());
+    MainWindow *main = program.main;
+    main->switchToPage(MainWindow::Terminarz);
+    QAction *add = main->schedulePage()->addPatientAction();
+    QCOMPARE(add->text(), QStringLiteral(" Dopisz Pacjenta"));
+    bool opened = false;
+    QTimer::singleShot(0, main, [&] {
+        QDialog *card = main->cardForm();
+        opened = card->isVisible() && card->isModal();
+        card->close();
+    });
+    add->trigger();
+    QVERIFY(opened);
+    QVERIFY(!main->cardForm()->isVisible());
+    QCOMPARE(main->schedulePage()->patientToBook(), 0); // closed without saving: no one to book
+}
+
+void TstStartup::commandsNotBuiltYetAreDisabled()
+{
+    TestDatabase folder;
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    MainWindow *main = program.main;
+    const QStringList built{QStringLiteral("Kopia zapasowa"), QStringLiteral("Podłączeni Użytkownicy"), QStringLiteral("Zamknij")};
+    for (QAction *item : main->programMenu()->actions())
+        if (!item->isSeparator())
+            QVERIFY2(item->isEnabled() == built.contains(item->text()), qPrintable(item->text()));
+    for (QAction *item : main->menuBar()->actions())
+        if (item->menu() && item->menu()->objectName() == QStringLiteral("RaportyMenu"))
+            QVERIFY(!item->isVisible()); // no report yet
+    for (const QString &caption : {QStringLiteral("Usuń wielokrotne wpisy Pacjentów"), QStringLiteral("Brakujące wizyty")})
+        for (QAction *item : main->helpMenu()->actions())
+            if (item->text() == caption)
+                QVERIFY(!item->isEnabled());
 }
 
 void TstStartup::serviceItemsNeedCtrlShiftAndLeftButton_data()

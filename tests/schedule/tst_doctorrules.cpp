@@ -20,6 +20,7 @@ using namespace vortan;
 using namespace vortan::schedule;
 using namespace vortan::test;
 using Entry = ColorTable::Entry;
+Q_DECLARE_METATYPE(Entry)
 
 namespace {
 
@@ -70,6 +71,8 @@ private slots:
     void freedEntryIsReusedInPlace();
     void fullTableRefusesAnotherDoctor();
     void missingFileLeavesEveryDoctorWhite();
+    void doctorsWithoutColoursGetUnusedOnes_data();
+    void doctorsWithoutColoursGetUnusedOnes();
 
     void permissions_data();
     void permissions();
@@ -265,6 +268,46 @@ void TstDoctorRules::missingFileLeavesEveryDoctorWhite()
     QVERIFY(!table.load());
     QCOMPARE(table.entries(), tableOf({}));
     QCOMPARE(table.colorsOf(3), (Entry{3, ColorTable::White, ColorTable::White}));
+}
+
+void TstDoctorRules::doctorsWithoutColoursGetUnusedOnes_data()
+{
+    const QList<quint32> palette = ColorTable::palette();
+    const quint32 white = ColorTable::White;
+    QTest::addColumn<QList<Entry>>("stored");
+    QTest::addColumn<QList<int>>("doctors");
+    QTest::addColumn<QList<Entry>>("expected");
+
+    QTest::newRow("new installation") << QList<Entry>() << QList<int>{1, 2}
+                                      << QList<Entry>{{1, palette[0], 0}, {2, palette[1], 0}};
+    QTest::newRow("white on white counts as none")
+        << QList<Entry>{{1, white, white}, {2, white, white}} << QList<int>{1, 2}
+        << QList<Entry>{{1, palette[0], 0}, {2, palette[1], 0}};
+    QTest::newRow("chosen colours stay, a taken one is skipped")
+        << QList<Entry>{{1, palette[0], 0x00FFFFFF}, {2, 0x000000FF, white}} << QList<int>{1, 2, 3}
+        << QList<Entry>{{1, palette[0], 0x00FFFFFF}, {2, 0x000000FF, white}, {3, palette[1], 0}};
+    QTest::newRow("a deleted doctor's entry keeps its colour taken")
+        << QList<Entry>{{9, palette[0], 0}} << QList<int>{4}
+        << QList<Entry>{{9, palette[0], 0}, {4, palette[1], 0}};
+}
+
+void TstDoctorRules::doctorsWithoutColoursGetUnusedOnes()
+{
+    QFETCH(QList<Entry>, stored);
+    QFETCH(QList<int>, doctors);
+    QFETCH(QList<Entry>, expected);
+    TestFolder folder;
+    ColorTable table;
+    for (const Entry &entry : stored)
+        QVERIFY(table.setColors(entry.lid, entry.background, entry.text));
+    QVERIFY(table.save());
+
+    const ColorTable given = ColorTable::loadGivingColorsTo(doctors);
+    QCOMPARE(given.entries(), tableOf(expected));
+    ColorTable reread;
+    QVERIFY(reread.load());
+    QCOMPARE(reread.entries(), tableOf(expected)); // kept for the next showing
+    QVERIFY(!ColorTable(reread).giveColorsTo(doctors)); // nothing more to give
 }
 
 // ---- permissions --------------------------------------------------------------------------------

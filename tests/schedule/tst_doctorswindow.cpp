@@ -89,6 +89,7 @@ private slots:
     void theOnlyDoctorCannotBeDeleted();
     void coloursAreWrittenForTheRightDoctor();
     void choosingAnotherDoctorAsksFirst();
+    void passwordPanelFitsTheSmallestScreen();
 };
 
 void TstDoctorsWindow::anEmptyPracticeAddsItsFirstDoctor()
@@ -110,7 +111,8 @@ void TstDoctorsWindow::anEmptyPracticeAddsItsFirstDoctor()
     QCOMPARE(stored->level, int(Permissions::Administrator));
     QCOMPARE(CurrentDoctor::instance().lid(), 1);
     QCOMPARE(CurrentDoctor::instance().level(), 1);
-    QCOMPARE(practice.colorFile(), entry(1, 0xFFFFFF, 0xFFFFFF));
+    // Colours not chosen: the first of the palette, so the occupancy view shows the doctor.
+    QCOMPARE(practice.colorFile(), entry(1, ColorTable::palette().at(0), 0));
 }
 
 void TstDoctorsWindow::openingAnotherRecordNeverChangesTheLevel()
@@ -249,13 +251,15 @@ void TstDoctorsWindow::theOnlyDoctorCannotBeDeleted()
 void TstDoctorsWindow::coloursAreWrittenForTheRightDoctor()
 {
     Practice practice({{3, "Nowak Jan", 1}, {8, "Kowalski Piotr", 2}}, 3);
-    QCOMPARE(practice.colorFile(), entry(3, 0xFFFFFF, 0xFFFFFF) + entry(8, 0xFFFFFF, 0xFFFFFF));
+    // A new installation: every doctor gets colours of his own on the first opening.
+    const quint32 first = ColorTable::palette().at(0);
+    QCOMPARE(practice.colorFile(), entry(3, first, 0) + entry(8, ColorTable::palette().at(1), 0));
     practice.form->selectLid(8);
     practice.form->editDoctor();
     practice.form->setEditedColors(0x00FF8000, 0x00000000);
     practice.form->leaveEditPanel();
     QCOMPARE(practice.messages.shown, QStringList{QStringLiteral("Czy zapisać zmiany ?")});
-    QCOMPARE(practice.colorFile(), entry(3, 0xFFFFFF, 0xFFFFFF) + entry(8, 0x00FF8000, 0));
+    QCOMPARE(practice.colorFile(), entry(3, first, 0) + entry(8, 0x00FF8000, 0));
 
     // Answering No leaves the file as it was.
     practice.messages.answerNo << QStringLiteral("Czy zapisać zmiany ?");
@@ -263,7 +267,7 @@ void TstDoctorsWindow::coloursAreWrittenForTheRightDoctor()
     practice.form->editDoctor();
     practice.form->setEditedColors(0x00123456, 0x00FFFFFF);
     practice.form->leaveEditPanel();
-    QCOMPARE(practice.colorFile(), entry(3, 0xFFFFFF, 0xFFFFFF) + entry(8, 0x00FF8000, 0));
+    QCOMPARE(practice.colorFile(), entry(3, first, 0) + entry(8, 0x00FF8000, 0));
 }
 
 void TstDoctorsWindow::choosingAnotherDoctorAsksFirst()
@@ -287,4 +291,22 @@ void TstDoctorsWindow::choosingAnotherDoctorAsksFirst()
 }
 
 QTEST_MAIN(TstDoctorsWindow)
+
+void TstDoctorsWindow::passwordPanelFitsTheSmallestScreen()
+{
+    Practice practice({{1, "Nowak Jan", 1}}, 1);
+    const QRect screen = practice.form->screen()->availableGeometry();
+    practice.form->move(screen.right() - 100, screen.bottom() - 100); // opened near the corner
+    practice.form->selectLid(1);
+    practice.form->editDoctor();
+    practice.form->openPasswordPanel();
+    QVERIFY(practice.form->passwordPanel()->isVisible());
+    // Everything it shows needs no more than the smallest screen the program runs on...
+    const QSize needed = practice.form->minimumSizeHint();
+    QVERIFY2(needed.width() <= 800 && needed.height() <= 560, qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+    // ...and it is moved wholly onto the screen it is on.
+    QVERIFY(screen.contains(practice.form->frameGeometry()));
+    QVERIFY(practice.form->size().expandedTo(needed) == practice.form->size());
+}
+
 #include "tst_doctorswindow.moc"

@@ -15,12 +15,15 @@
 #include "schedule/windows/windowscolor.h"
 #include "store/datastore.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QFile>
+#include <QAbstractItemView>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -131,6 +134,7 @@ private slots:
     void overwritingAsksFirst();
     void refusedWithoutDoctorOrPatient();
     void pickerFindsAPatientFarDownTheList();
+    void typingInThePickerChoosesBySurname();
     void staleWeekDoesNotBringBackADeletedBooking();
     void weekChangeSavesFirstAndResizeKeepsTheChanges();
     void failedSaveKeepsTheWeek();
@@ -138,6 +142,7 @@ private slots:
     void cellMenuAndNoteCommands();
     void doubleClickOpensOnlyARealPatient();
     void occupancyPaintsTheDoctorsColours();
+    void occupancyOnANewInstallationTellsDoctorsApart();
     void todaysColumnIsTinted();
     void weekPickerShowsTheChosenWeek();
     void dayListOfTheCurrentDoctor();
@@ -317,6 +322,56 @@ void TstSchedulePage::pickerFindsAPatientFarDownTheList()
     QTest::mouseClick(a.page->patientPicker(), Qt::RightButton);
     QCOMPARE(quickAdd.size(), 1);
     QCOMPARE(quickAdd.first().first().toInt(), 900);
+}
+
+void TstSchedulePage::typingInThePickerChoosesBySurname()
+{
+    Practice practice;
+    QVERIFY(practice.open());
+    Book &a = practice.a;
+    QSqlQuery insert(a.td.database());
+    insert.prepare(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (?, ?, 'ADAM', 'F')"));
+    for (int id = 100; id < 400; ++id) {
+        insert.addBindValue(id);
+        insert.addBindValue(QStringLiteral("PAWLAK%1").arg(id));
+        QVERIFY(insert.exec());
+    }
+    a.td.dataset(QStringLiteral("Pacjenci2Q"))->refresh();
+    PatientPicker *picker = a.page->patientPicker();
+    QTimer *pause = picker->findChild<QTimer *>(QStringLiteral("TypingPause"));
+    QVERIFY(pause);
+    const auto pauseTyping = [pause, picker] {
+        pause->start(0);
+        QTRY_VERIFY(picker->typedText().isEmpty());
+    };
+    QSignalSpy chosen(a.page.get(), &SchedulePage::patientChosen);
+    picker->setFocus();
+
+    QTest::keyClicks(picker, QStringLiteral("pawlak25"));
+    QCOMPARE(picker->currentText(), QStringLiteral("PAWLAK250 ADAM"));
+    QCOMPARE(a.page->patientToBook(), 250);
+    QCOMPARE(chosen.last().first().toInt(), 250); // the register follows, as with a pick from the list
+    QTest::keyClick(picker, Qt::Key_Backspace); // "pawlak2"
+    QCOMPARE(a.page->patientToBook(), 200);
+    QTest::keyClicks(picker, QStringLiteral("x")); // no such surname: the patient stays
+    QCOMPARE(a.page->patientToBook(), 200);
+
+    pauseTyping();
+    for (const QChar letter : QStringLiteral("ża")) { // Polish letters, any case
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+        QApplication::sendEvent(picker, &press);
+    }
+    QCOMPARE(a.page->patientToBook(), 8);
+
+    // With the list open the line is only marked; Enter takes it.
+    pauseTyping();
+    picker->showPopup();
+    QTRY_VERIFY(picker->view()->isVisible());
+    QTest::keyClicks(picker->view(), QStringLiteral("now"));
+    QCOMPARE(picker->view()->currentIndex().data().toString(), QStringLiteral("NOWAK JAN"));
+    QCOMPARE(a.page->patientToBook(), 8);
+    QTest::keyClick(picker->view(), Qt::Key_Return);
+    QTRY_COMPARE(a.page->patientToBook(), 7);
 }
 
 void TstSchedulePage::staleWeekDoesNotBringBackADeletedBooking()
@@ -510,6 +565,30 @@ void TstSchedulePage::occupancyPaintsTheDoctorsColours()
     a.page->occupancyBox()->click();
     QCOMPARE(closed.size(), 1);
     QCOMPARE(background(1, 2), QColor(Qt::white));
+}
+
+void TstSchedulePage::occupancyOnANewInstallationTellsDoctorsApart()
+{
+    Practice practice;
+    QVERIFY(practice.open());
+    Book &a = practice.a;
+    QVERIFY(!QFile::exists(ColorTable::filePath()));
+    exec(a.td.database(), QStringLiteral("insert into TERMINY (ID, PACJENT, LEKARZ, DATA, GODZINA) values (9, 7, 2, '2026-12-16', '10:00')"));
+    const auto background = [&a](int column, int row) {
+        return a.page->gridModel()->index(row - 1, column - 1).data(Qt::BackgroundRole).value<QColor>();
+    };
+    // Ticked the way an assistive tool does it: the box's toggle action, no click.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(a.page->occupancyBox());
+    QVERIFY(box && box->actionInterface());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(a.page->occupancyBox()->isChecked());
+    const QColor first = background(1, 1);
+    const QColor second = background(3, 5);
+    QVERIFY(first != QColor(Qt::white) && second != QColor(Qt::white) && first != second);
+    QVERIFY(QFile::exists(ColorTable::filePath())); // the same colours next time
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!a.page->occupancyBox()->isChecked());
+    QCOMPARE(background(1, 1), QColor(Qt::white));
 }
 
 void TstSchedulePage::todaysColumnIsTinted()

@@ -44,6 +44,7 @@ private slots:
     void initCheckAndSeedTheProgramFolderDatabase();
     void checkReportsADroppedColumn();
     void scheduleReportIsWrittenToPdf();
+    void freshFolderIsSeededAndReportedBesideTheProgram();
     void concurrentSeedingThroughTheServer();
     void badCallsSayWhat_data();
     void badCallsSayWhat();
@@ -68,6 +69,39 @@ void TstAdmin::initCheckAndSeedTheProgramFolderDatabase()
                  QStringLiteral("--seed"), QStringLiteral("7")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.out));
     QVERIFY(run.out.contains(QStringLiteral("pacjentów 40, lekarzy 2")));
+}
+
+void TstAdmin::freshFolderIsSeededAndReportedBesideTheProgram()
+{
+    TestFolder folder;
+    // No database yet: seeding makes it first.
+    Run run = admin({QStringLiteral("seed-demo"), QStringLiteral("--patients"), QStringLiteral("20"), QStringLiteral("--doctors"),
+                     QStringLiteral("1"), QStringLiteral("--weeks"), QStringLiteral("1")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("Utworzono bazę danych")), qPrintable(run.out));
+
+    // This process works on the embedded database the way the program does, a transaction open,
+    // while the admin tool reads and writes the same file from another process.
+    const QString database = folder.filePath(QStringLiteral("DANE/vortan.fdb"));
+    QString error;
+    QSqlDatabase db = store::Connection::open(QStringLiteral("program"), database, &error);
+    QVERIFY2(db.isOpen(), qPrintable(error));
+    QVERIFY(db.transaction());
+    QSqlQuery query(db);
+    QVERIFY(query.exec(QStringLiteral("select count(*) from PACJENCI")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 20);
+
+    const QString pdf = folder.filePath(QStringLiteral("terminarz.pdf"));
+    run = admin({QStringLiteral("report"), QStringLiteral("schedule"), QStringLiteral("--weeks"), QStringLiteral("1"),
+                 QStringLiteral("--pdf"), pdf});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+    QVERIFY(QFile::exists(pdf));
+    run = admin({QStringLiteral("check")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+    db.rollback();
+    query = QSqlQuery();
+    db = QSqlDatabase();
+    store::Connection::close(QStringLiteral("program"));
 }
 
 void TstAdmin::checkReportsADroppedColumn()

@@ -135,6 +135,7 @@ private slots:
     void appointmentBook_data();
     void appointmentBook();
     void continuesAfterExistingRows();
+    void fillsAnEmptyLetterheadOnly();
     void refusesADatabaseWithPatients();
     void failureLeavesNothingBehind();
     void failureKeepsWholeBatchesAndCountsThem();
@@ -292,6 +293,7 @@ void TestDemoSeeder::appointmentBook()
     QSet<QString> taken;
     QSet<QDate> mondays;
     int booked = 0;
+    int noted = 0;
     int rows = 0;
     while (query.next()) {
         ++rows;
@@ -315,7 +317,9 @@ void TestDemoSeeder::appointmentBook()
         if (patient != 0) {
             ++booked;
             QVERIFY2(patientNames.contains(patient), qPrintable(row));
-            QCOMPARE(text, patientNames.value(patient));
+            // a short note of the visit's purpose now and then, never the patient's own name
+            QVERIFY2(text != patientNames.value(patient) && text.size() <= 40, qPrintable(row));
+            noted += !text.isEmpty();
         } else {
             QVERIFY2(!text.isEmpty(), qPrintable(row));
         }
@@ -340,6 +344,27 @@ void TestDemoSeeder::appointmentBook()
     const int allSlots = doctors * weeks * 5 * 16;
     QVERIFY2(booked >= allSlots * 55 / 100 && booked <= allSlots * 75 / 100,
              qPrintable(u"%1 of %2 slots booked"_s.arg(booked).arg(allSlots)));
+    QVERIFY2(noted > 0 && noted < booked / 4, qPrintable(u"%1 of %2 bookings noted"_s.arg(noted).arg(booked)));
+}
+
+void TestDemoSeeder::fillsAnEmptyLetterheadOnly()
+{
+    Database database;
+    QVERIFY(database.db().isOpen());
+    // A practice that has written its own name but no address.
+    QVERIFY(database.exec(u"update Cfg set OWNER = 'Gabinet Własny', OWNERL2 = null, OWNERL3 = '  '"_s));
+    admin::SeedOptions options;
+    options.patients = 5;
+    options.doctors = 1;
+    options.weeks = 1;
+    const admin::SeedResult result = admin::DemoSeeder::seed(database.db(), options);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QSqlQuery cfg(database.db());
+    QVERIFY(cfg.exec(u"select OWNER, OWNERL2, OWNERL3, PROGINFO, OWNERNIP from Cfg"_s) && cfg.next());
+    QCOMPARE(cfg.value(0).toString(), u"Gabinet Własny"_s);
+    for (int column = 1; column <= 4; ++column)
+        QVERIFY2(!cfg.value(column).toString().trimmed().isEmpty(), qPrintable(cfg.record().fieldName(column)));
+    QVERIFY(!cfg.next()); // still the one row
 }
 
 void TestDemoSeeder::continuesAfterExistingRows()

@@ -9,4 +9,11 @@ namespace vortan::admin {
 // program folder's DANE/vortan.fdb — the same order the program follows.
 QString resolveDatabaseString(const QString &databaseOption);
 
+// A database file on this machine (no server in front of it) that does not exist yet.
+bool isMissingLocalFile(const QString &databaseString);
+
+// The message for a failed connection: the database's own error, and when the program holds a
+// local file exclusively, what to do about it.
+QString connectionFailure(const QString &databaseString, const QString &error);
+
 } // namespace vortan::admin

@@ -159,6 +159,23 @@ const QString slotNotes[] = {
     u"Zarezerwowane telefonicznie"_s, u"Przedstawiciel handlowy"_s,
 };
 
+// What a receptionist jots down with a booking; most bookings carry nothing.
+const QString bookingNotes[] = {
+    u"kontrola"_s, u"ból zęba"_s, u"wypełnienie"_s, u"higienizacja"_s, u"ekstrakcja"_s,
+    u"przegląd"_s, u"leczenie kanałowe - 2. wizyta"_s, u"zdjęcie szwów"_s, u"konsultacja protetyczna"_s,
+    u"wycisk"_s, u"pierwsza wizyta"_s, u"piaskowanie"_s, u"odbiór korony"_s, u"RTG pantomograficzne"_s,
+};
+
+// The demonstration practice's letterhead and footer, given to a Cfg row that has none.
+const std::pair<const char16_t *, QString> practiceFields[] = {
+    {u"OWNER", u"Gabinet Stomatologiczny \"Uśmiech\" lek. dent. Anna Przykładowa"_s},
+    {u"OWNERL2", u"ul. Kwiatowa 12, 00-950 Warszawa"_s},
+    {u"OWNERL3", u"tel. 22 123 45 67, NIP 526-000-12-46"_s},
+    {u"OWNERMIASTO", u"Warszawa"_s},
+    {u"OWNERNIP", u"5260001246"_s},
+    {u"PROGINFO", u"VORTAN DEMO - dane przykładowe"_s},
+};
+
 template <typename T, size_t N>
 std::span<const T> all(const T (&items)[N])
 {
@@ -357,7 +374,7 @@ public:
         if (!m_transaction->isActive())
             return fail(m_transaction->error());
         const bool done = readBases() && insertPatients() && insertDoctors()
-                && insertAppointments() && commitBatch();
+                && insertAppointments() && fillPractice() && commitBatch();
         finishStatements();
         m_transaction.reset(); // rolls back an unfinished batch
         return done;
@@ -584,13 +601,14 @@ private:
                                 continue;
                             const int index = random.below(int(m_patients.size()));
                             patient = m_patientBase + 1 + index;
-                            text = m_patients.at(index).left(80);
+                            if (random.percent(15))
+                                text = random.pick(all(bookingNotes));
                         } else if (random.percent(3)) {
                             text = random.pick(all(slotNotes));
                         } else {
                             continue;
                         }
-                        if (!insert.exec(m_batch, {++id, patient, doctor, day, time, text, m_now}))
+                        if (!insert.exec(m_batch, {++id, patient, doctor, day, time, textOrNull(text), m_now}))
                             return fail(insert.error());
                         ++m_pending.appointments;
                         if (!rowWritten())
@@ -598,6 +616,22 @@ private:
                     }
                 }
             }
+        }
+        return true;
+    }
+
+    // Printouts carry the practice's letterhead: an empty one is filled with the demonstration
+    // practice, a practice's own is kept.
+    bool fillPractice()
+    {
+        QSqlQuery query(m_db);
+        for (const auto &[column, value] : practiceFields) {
+            const QString name = QString::fromUtf16(column);
+            if (!query.prepare(u"update Cfg set %1 = ? where %1 is null or trim(%1) = ''"_s.arg(name)))
+                return fail(query.lastError().text());
+            query.addBindValue(value);
+            if (!query.exec())
+                return fail(query.lastError().text());
         }
         return true;
     }

@@ -52,8 +52,11 @@ struct SeedResult
 // Doctors: ID = LID, "dr Imię Nazwisko"; the first one is the administrator (POZIOM 0) when the
 // table held no doctors, everyone else POZIOM 1; no password.
 // Appointments: Monday to Friday, 08:00-16:00 in 30-minute slots, each doctor's slot booked for a
-// random new patient about two times in three; a few of the free slots carry a note instead
-// (PACJENT 0). Without new patients only the notes are written.
+// random new patient about two times in three, a few of them with a short note of the visit's
+// purpose; a few of the free slots carry a note instead (PACJENT 0). Without new patients only the
+// notes are written.
+// The practice: an empty letterhead and footer in Cfg (OWNER, OWNERL2, OWNERL3, OWNERMIASTO,
+// OWNERNIP, PROGINFO) get a demonstration practice's; filled ones stay.
 class DemoSeeder
 {
 public:

@@ -6,6 +6,7 @@
 #include "demoseeder.h"
 #include "schedulereportcommand.h"
 
+#include "core/dates.h"
 #include "store/connection.h"
 #include "store/databasecreator.h"
 #include "store/schemacheck.h"
@@ -122,7 +123,7 @@ int check(const Options &options)
     {
         const QSqlDatabase db = store::Connection::open(name, database, &error);
         if (!db.isOpen()) {
-            err() << "Błąd w połączeniu do bazy SQL: " << database << "\n" << error << "\n";
+            err() << admin::connectionFailure(database, error) << "\n";
             return 2;
         }
         differences = store::SchemaCheck::differences(db);
@@ -158,13 +159,22 @@ int seedDemo(const Options &options)
     const QString database = admin::resolveDatabaseString(options.values.value(QStringLiteral("--database")));
     const QString name = QStringLiteral("vortan-admin");
     QString error;
+    if (admin::isMissingLocalFile(database)) {
+        // A fresh program folder: the practice database is made first, as "init" makes it.
+        if (!store::DatabaseCreator::createDelivered(database, &error)) {
+            err() << "Nie można utworzyć bazy danych " << database << ":\n" << error << "\n"
+                  << "Utwórz ją poleceniem: vortan-admin init --database " << database << "\n";
+            return 2;
+        }
+        out() << "Utworzono bazę danych: " << database << "\n";
+    }
     admin::SeedResult result;
     QElapsedTimer clock;
     clock.start();
     {
         const QSqlDatabase db = store::Connection::open(name, database, &error);
         if (!db.isOpen()) {
-            err() << "Błąd w połączeniu do bazy SQL: " << database << "\n" << error << "\n";
+            err() << admin::connectionFailure(database, error) << "\n";
             return 2;
         }
         result = admin::DemoSeeder::seed(db, seed);
@@ -223,6 +233,7 @@ int main(int argc, char *argv[])
     if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(report ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
+    usePolishLocale(); // dates and numbers of the printouts
     const QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         out() << Usage;

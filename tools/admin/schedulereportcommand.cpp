@@ -1,5 +1,7 @@
 #include "schedulereportcommand.h"
 
+#include "databasetarget.h"
+
 #include "core/dates.h"
 #include "reports/reportrenderer.h"
 #include "reports/schedulereport.h"
@@ -33,7 +35,7 @@ int writeScheduleReport(const ScheduleReportRequest &request, QString *message)
     {
         const QSqlDatabase db = store::Connection::open(name, request.database, &error);
         if (!db.isOpen()) {
-            *message = QStringLiteral("Błąd w połączeniu do bazy SQL: ") + request.database + QStringLiteral("\n") + error;
+            *message = connectionFailure(request.database, error);
             return 2;
         }
         std::optional<int> lid = request.doctor;

@@ -49,12 +49,13 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     m_toolBar = new QToolBar(this);
     m_toolBar->setAccessibleName(QStringLiteral("Karta Pacjenta"));
     connect(m_toolBar->addAction(QStringLiteral("Zapisz")), &QAction::triggered, this, &PatientCardWindow::save);
-    // The visit history, the card printout and the statements plug in here.
-    m_toolBar->addAction(QStringLiteral("Historia Pacjenta"));
-    m_toolBar->addAction(QStringLiteral("Drukuj"));
+    // The visit history, the card printout and the statements plug in here; until then their
+    // buttons are disabled.
+    m_toolBar->addAction(QStringLiteral("Historia Pacjenta"))->setEnabled(false);
+    m_toolBar->addAction(QStringLiteral("Drukuj"))->setEnabled(false);
     connect(m_toolBar->addAction(QStringLiteral("Wizyty")), &QAction::triggered, this, &PatientCardWindow::openVisits);
     connect(m_toolBar->addAction(QStringLiteral("Terminarz")), &QAction::triggered, this, &PatientCardWindow::openSchedule);
-    m_toolBar->addAction(QStringLiteral("Oświadczenie"));
+    m_toolBar->addAction(QStringLiteral("Oświadczenie"))->setEnabled(false);
     connect(m_toolBar->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this, &PatientCardWindow::closeCard);
 
     m_modif = new QCheckBox(this);

@@ -102,9 +102,9 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
     });
     connect(male, &QAction::triggered, this, [this] { setSex(QStringLiteral("M")); emit modified(); });
     connect(female, &QAction::triggered, this, [this] { setSex(QStringLiteral("K")); emit modified(); });
-    connect(m_sexBox, &QToolButton::clicked, this, [this] {
-        m_sexMenu->popup(m_sexBox->mapToGlobal(QPoint(0, m_sexBox->height())));
-    });
+    // The menu belongs to the box, so assistive tools see its two items as well.
+    m_sexBox->setMenu(m_sexMenu);
+    m_sexBox->setPopupMode(QToolButton::InstantPopup);
     grid->addWidget(new QLabel(QStringLiteral("Płeć"), this), next, 2);
     grid->addWidget(m_sexBox, next, 3);
 
@@ -126,11 +126,12 @@ PersonalDataBox::PersonalDataBox(QWidget *parent) : QGroupBox(QStringLiteral("Da
         if (!m_loading)
             emit referralClicked(checked);
     });
-    auto *flags = new QHBoxLayout;
-    flags->addWidget(m_referral);
-    flags->addWidget(m_insured);
-    flags->addWidget(m_notReminded);
-    flags->addWidget(m_statement);
+    // Two by two: four in a row do not fit beside the fields of a 1280-pixel screen.
+    auto *flags = new QGridLayout;
+    flags->addWidget(m_referral, 0, 0);
+    flags->addWidget(m_insured, 0, 1);
+    flags->addWidget(m_notReminded, 1, 0);
+    flags->addWidget(m_statement, 1, 1);
     grid->addLayout(flags, next, 4, 1, 3);
 
     m_notes = new QPlainTextEdit(this);

@@ -14,6 +14,7 @@
 #include "store/datastore.h"
 
 #include <QAction>
+#include <QMetaMethod>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFormLayout>
@@ -140,6 +141,7 @@ void PatientsPage::createActions()
     }
     connect(action(QStringLiteral("Wywiad")), &QAction::triggered, this, [this] { emit interviewRequested(listId()); });
     connect(action(QStringLiteral("Oświadczenie")), &QAction::triggered, this, [this] { emit statementRequested(listId()); });
+    setPatientButtons(false);
 }
 
 QAction *PatientsPage::action(const QString &caption) const
@@ -308,9 +310,14 @@ void PatientsPage::followCurrentRow()
 
 void PatientsPage::setPatientButtons(bool enabled)
 {
-    for (const char *caption : {"Popraw", "Usuń", "Wywiad"})
+    for (const char *caption : {"Popraw", "Usuń"})
         if (QAction *a = action(QString::fromUtf8(caption)))
             a->setEnabled(enabled);
+    // The interview and the statements are offered once a window answers them.
+    action(QStringLiteral("Wywiad"))
+        ->setEnabled(enabled && isSignalConnected(QMetaMethod::fromSignal(&PatientsPage::interviewRequested)));
+    action(QStringLiteral("Oświadczenie"))
+        ->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&PatientsPage::statementRequested)));
 }
 
 void PatientsPage::showSelectedPatient()

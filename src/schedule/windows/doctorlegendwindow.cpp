@@ -37,9 +37,11 @@ void DoctorLegendWindow::reload()
         delete item->widget();
         delete item;
     }
-    ColorTable colors;
-    colors.load();
     QList<Doctor> doctors = DoctorRepository(m_store).all();
+    QList<int> lids;
+    for (const Doctor &doctor : std::as_const(doctors))
+        lids << doctor.lid;
+    const ColorTable colors = ColorTable::loadGivingColorsTo(lids);
     std::sort(doctors.begin(), doctors.end(), [](const Doctor &a, const Doctor &b) {
         return QString::localeAwareCompare(a.name, b.name) < 0;
     });

@@ -20,8 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vortan::schedule {
 
@@ -71,17 +74,23 @@ DoctorsWindow::DoctorsWindow(store::DataStore *store, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_list, 1);
-    layout->addWidget(buildEditPanel());
-    layout->addWidget(buildPasswordPanel());
+    m_list->setMinimumHeight(80);
+    // The password panel stands beside the doctor's data, so that both fit a 800 x 600 screen.
+    auto *panels = new QHBoxLayout;
+    panels->addWidget(buildEditPanel(), 3);
+    panels->addWidget(buildPasswordPanel(), 2);
+    layout->addLayout(panels);
     resize(520, 460);
 
     m_grow.setInterval(30);
     connect(&m_grow, &QTimer::timeout, this, [this] {
         ++m_growStep;
-        const QSize full(520, 460);
+        const QSize full = QSize(520, 460).boundedTo(availableSpace());
         resize(full.width() * m_growStep / 5, full.height() * m_growStep / 5);
-        if (m_growStep >= 5)
+        if (m_growStep >= 5) {
             m_grow.stop();
+            keepOnScreen();
+        }
     });
 }
 
@@ -157,6 +166,28 @@ QWidget *DoctorsWindow::buildPasswordPanel()
     return m_passwordPanel;
 }
 
+QSize DoctorsWindow::availableSpace() const
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    return screen ? screen->availableGeometry().size() : QSize(800, 600);
+}
+
+void DoctorsWindow::keepOnScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect space = screen->availableGeometry();
+    // The panels need their room; never more than the screen has.
+    const QSize wanted = size().expandedTo(minimumSizeHint()).boundedTo(space.size());
+    if (wanted != size())
+        resize(wanted);
+    QRect frame = frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), space.left(), std::max(space.left(), space.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), space.top(), std::max(space.top(), space.bottom() - frame.height() + 1)));
+    move(frame.topLeft());
+}
+
 void DoctorsWindow::openGrowing()
 {
     reload();
@@ -174,14 +205,11 @@ void DoctorsWindow::reload()
     if (!error.isEmpty())
         Messages::error(error, this);
     m_model.setDoctors(doctors);
-    m_colors.clear();
-    if (m_colors.fileExists()) {
-        m_colors.load();
-    } else {
-        for (const Doctor &doctor : doctors)
-            m_colors.setColors(doctor.lid, ColorTable::White, ColorTable::White);
-        m_colors.save();
-    }
+    // Doctors without colours get their own here, so that the occupancy view tells them apart.
+    QList<int> lids;
+    for (const Doctor &doctor : doctors)
+        lids << doctor.lid;
+    m_colors = ColorTable::loadGivingColorsTo(lids);
     if (!selectLid(CurrentDoctor::instance().lid()) && m_model.rowCount() > 0)
         m_list->selectRow(0);
     updateButtons();
@@ -277,6 +305,7 @@ void DoctorsWindow::showEditPanel(const QString &title)
     updatePasswordButton();
     setWindowTitle(title);
     m_editPanel->show();
+    keepOnScreen();
     updateButtons();
 }
 
@@ -377,7 +406,9 @@ bool DoctorsWindow::saveEdit()
         ColorTable fresh; // another window may have written the file meanwhile
         fresh.load();
         m_colors = fresh;
-        if (!m_colors.setColors(doctor.lid, m_background, m_text))
+        // A new doctor whose colours were not chosen gets the first unused ones.
+        const bool given = m_isNew && !m_colorsChanged && m_colors.giveColorsTo({doctor.lid});
+        if (!given && !m_colors.setColors(doctor.lid, m_background, m_text))
             Messages::warning(QStringLiteral("Tabela kolorów Lekarzy jest pełna (najwyżej %1 pozycji).\r\n"
                                              "Kolory tego Lekarza nie zostały zapisane.")
                                   .arg(ColorTable::Capacity),
@@ -423,6 +454,7 @@ void DoctorsWindow::openPasswordPanel()
     if (auto *label = qobject_cast<QFormLayout *>(m_passwordPanel->layout())->labelForField(m_oldPassword))
         label->setVisible(m_editing.hasPassword());
     m_passwordPanel->show();
+    keepOnScreen();
     (m_editing.hasPassword() ? m_oldPassword : m_newPassword)->setFocus();
 }
 

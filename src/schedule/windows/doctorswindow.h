@@ -78,6 +78,9 @@ private:
     QWidget *buildPasswordPanel();
     std::optional<Doctor> selectedDoctor() const;
     void showEditPanel(const QString &title);
+    QSize availableSpace() const;
+    // Grows the window to what its panels need and moves it wholly onto the screen.
+    void keepOnScreen();
     void closeEditPanel();
     void updateButtons();
     void updatePasswordButton();

@@ -1,9 +1,12 @@
 #include "patientpicker.h"
 
 #include "patients/sharedpatientlists.h"
+#include "patients/surnamelookup.h"
 #include "store/datastore.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QKeyEvent>
 #include <QIdentityProxyModel>
 #include <QListView>
 #include <QMouseEvent>
@@ -55,6 +58,12 @@ PatientPicker::PatientPicker(store::DataStore *store, QWidget *parent)
         view->setUniformItemSizes(true); // a long list scrolls without measuring every line
         view->setMinimumWidth(320);      // the list shows whole names however narrow the box
     }
+    view()->installEventFilter(this); // typing while the list is open
+    m_typingPause = new QTimer(this);
+    m_typingPause->setObjectName(QStringLiteral("TypingPause"));
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(QApplication::keyboardInputInterval());
+    connect(m_typingPause, &QTimer::timeout, this, [this] { m_typed.clear(); });
     if (m_list) {
         auto *lines = new PickerLines(this);
         lines->setSourceModel(m_list->model());
@@ -107,6 +116,57 @@ void PatientPicker::showPopup()
 {
     if (ensureOpen())
         QComboBox::showPopup();
+}
+
+bool PatientPicker::typeAhead(QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event->key() == Qt::Key_Backspace && !m_typed.isEmpty()) {
+        m_typed.chop(1);
+    } else {
+        const QString text = event->text();
+        // A blank starts nothing (it opens the list), but may stand inside a surname.
+        if (text.isEmpty() || !text.at(0).isPrint() || (text.at(0).isSpace() && m_typed.isEmpty()))
+            return false;
+        m_typed += text;
+    }
+    m_typingPause->start();
+    goToTyped();
+    return true;
+}
+
+void PatientPicker::goToTyped()
+{
+    if (m_typed.isEmpty() || !ensureOpen())
+        return;
+    const QSqlQueryModel *list = m_list->model();
+    const int row = patients::firstRowWithSurnameStartingWith(list, list->record().indexOf(QStringLiteral("NAZWISKO")),
+                                                              m_store->database(), m_typed);
+    if (row < 0)
+        return; // nothing begins so: the patient shown stays
+    if (view()->isVisible()) {
+        // The list is open: the line is marked, Enter or a click takes it.
+        const QModelIndex index = model()->index(row, modelColumn());
+        view()->setCurrentIndex(index);
+        view()->scrollTo(index, QAbstractItemView::PositionAtTop);
+        return;
+    }
+    setCurrentIndex(row);
+    emit activated(row);
+}
+
+void PatientPicker::keyPressEvent(QKeyEvent *event)
+{
+    if (!typeAhead(event))
+        QComboBox::keyPressEvent(event);
+}
+
+bool PatientPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress && typeAhead(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QComboBox::eventFilter(watched, event);
 }
 
 void PatientPicker::mousePressEvent(QMouseEvent *event)

@@ -12,6 +12,7 @@
 #include "core/widgets/waitwindow.h"
 #include "schedule/colortable.h"
 #include "schedule/currentdoctor.h"
+#include "schedule/doctorrepository.h"
 #include "schedule/occupancy.h"
 #include "store/datastore.h"
 
@@ -52,6 +53,10 @@ SchedulePage::SchedulePage(store::DataStore *store, QWidget *parent)
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    m_secondBar = new QToolBar(QStringLiteral("TERMINARZ"), this);
+    m_secondBar->setObjectName(QStringLiteral("TERMINARZBar2"));
+    m_secondBar->setAccessibleName(QStringLiteral("Pacjent do zapisania"));
+    layout->addWidget(m_secondBar);
     layout->addWidget(m_grid);
     createActions();
 
@@ -120,6 +125,10 @@ void SchedulePage::createActions()
     m_save->setEnabled(false);
     connect(m_save, &QAction::triggered, this, [this] { save(); });
 
+    m_addPatient = new QAction(QStringLiteral(" Dopisz Pacjenta"), this);
+    m_addPatient->setObjectName(QStringLiteral("DopiszPacjentaBtn"));
+    connect(m_addPatient, &QAction::triggered, this, &SchedulePage::addPatientRequested);
+
     m_modeGroup = new QActionGroup(this);
     m_modeGroup->setExclusive(true);
     for (const char *caption : {"Zaznacz wybrany Termin", "Zapisuj Terminy", "Notatki", "Przenoś Terminy", "Usuń Terminy"}) {
@@ -139,12 +148,13 @@ void SchedulePage::createActions()
     m_multiNote->setAccessibleName(QStringLiteral("Treść notatki wielokrotnej:"));
     m_multiNote->setMaxLength(AppointmentText::NoteLength);
     m_multiNote->setEnabled(false);
-    m_multiNote->setMinimumWidth(100);
+    m_multiNote->setMinimumWidth(60);
     m_multiNote->setMaximumWidth(220);
 
     m_occupancy = new QCheckBox(QStringLiteral("Zajętość"), this);
     m_occupancy->setObjectName(QStringLiteral("ZajetoscBox"));
-    connect(m_occupancy, &QCheckBox::clicked, this, &SchedulePage::showOccupancy);
+    // Every change of the tick, a click or an assistive tool's toggle, shows or hides the view.
+    connect(m_occupancy, &QCheckBox::toggled, this, &SchedulePage::showOccupancy);
 }
 
 void SchedulePage::populateToolBar(QToolBar *bar)
@@ -152,23 +162,33 @@ void SchedulePage::populateToolBar(QToolBar *bar)
     bar->addAction(m_save);
     bar->addSeparator();
     bar->addActions(m_modes.toList());
-    bar->addWidget(m_occupancy);
-    bar->addSeparator();
-    bar->addWidget(m_picker);
-    auto *label = new QLabel(QStringLiteral("Treść notatki wielokrotnej:"), bar);
+    if (!m_secondBar->actions().isEmpty())
+        return;
+    m_secondBar->addWidget(m_occupancy);
+    m_secondBar->addSeparator();
+    m_secondBar->addWidget(m_picker);
+    m_secondBar->addAction(m_addPatient);
+    m_secondBar->addSeparator();
+    m_notesAt = m_secondBar->actions().size(); // the main window's print menu goes before the note
+    auto *label = new QLabel(QStringLiteral("Treść notatki wielokrotnej:"), m_secondBar);
     label->setBuddy(m_multiNote);
-    bar->addWidget(label);
-    bar->addWidget(m_multiNote);
+    m_secondBar->addWidget(label);
+    m_secondBar->addWidget(m_multiNote);
+}
+
+void SchedulePage::addSecondRowWidget(QWidget *widget)
+{
+    QAction *before = m_secondBar->actions().value(m_notesAt);
+    m_secondBar->insertWidget(before, widget)->setVisible(true); // shown even when it waited hidden
+    m_secondBar->insertSeparator(before);
+    m_notesAt += 2;
 }
 
 void SchedulePage::setLegendForm(DoctorLegendWindow *legend)
 {
     m_legend = legend;
     connect(legend, &DoctorLegendWindow::closed, this, [this] {
-        if (m_occupancy->isChecked()) {
-            m_occupancy->setChecked(false);
-            setOccupancyShown(false);
-        }
+        m_occupancy->setChecked(false);
     });
 }
 
@@ -205,10 +225,7 @@ int SchedulePage::patientToBook() const
 
 void SchedulePage::activate(int registerPatient)
 {
-    if (m_occupancy->isChecked()) {
-        m_occupancy->setChecked(false);
-        setOccupancyShown(false);
-    }
+    m_occupancy->setChecked(false);
     setMode(Select);
     setPatientToBook(registerPatient);
     if (!isDrawn())
@@ -274,9 +291,12 @@ void SchedulePage::layoutGrid()
     QHeaderView *rows = m_grid->verticalHeader();
     rows->setFixedWidth(std::max(TimeColumnWidth, rows->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 12));
     const int width = (m_grid->viewport()->width() - 2) / 7;
+    // On a small screen the standard widths would push Sunday out of sight: the days share what
+    // there is instead.
+    const bool narrow = 6 * DayColumnWidth + SundayColumnWidth > m_grid->viewport()->width() - 2;
     for (int column = 0; column < 7; ++column) {
         const int standard = column == 6 ? SundayColumnWidth : DayColumnWidth;
-        m_grid->setColumnWidth(column, std::max(width, standard));
+        m_grid->setColumnWidth(column, narrow ? width : std::max(width, standard));
     }
     const int standardHeight = rows->defaultSectionSize();
     const int height = (m_grid->viewport()->height() - 8) / std::max(1, m_week.slotCount());
@@ -565,8 +585,10 @@ void SchedulePage::refreshOccupancy()
 {
     QHash<QPoint, QColor> colors;
     if (isDrawn()) {
-        ColorTable table;
-        table.load();
+        QList<int> lids;
+        for (const Doctor &doctor : DoctorRepository(m_store).all())
+            lids << doctor.lid;
+        const ColorTable table = ColorTable::loadGivingColorsTo(lids);
         const QHash<QPoint, quint32> values =
             Occupancy::colors(m_week, m_appointments.occupancy(m_week.week(), m_week.day().start, m_week.day().end), table);
         for (auto value = values.cbegin(); value != values.cend(); ++value)

@@ -36,8 +36,13 @@ public:
 
     explicit SchedulePage(store::DataStore *store, QWidget *parent = nullptr);
 
-    // The page's tool bar: " Zapisz", the modes, the patient, the multi-note text, "Zajętość".
+    // The page's tool bar: " Zapisz" and the modes. The rest ("Zajętość", the patient, " Dopisz
+    // Pacjenta", the multi-note text) stands in a second row on the page itself, so that every
+    // command shows on the smallest screen.
     void populateToolBar(QToolBar *bar);
+    QToolBar *secondToolBar() const { return m_secondBar; }
+    // Adds a command to the second row, before the multi-note text.
+    void addSecondRowWidget(QWidget *widget);
     void setLegendForm(DoctorLegendWindow *legend);
 
     // Entering the page: select mode, no occupancy view, the register's patient to book, the
@@ -78,6 +83,7 @@ public:
     WeekGridView *grid() const { return m_grid; }
     WeekGridModel *gridModel() const { return m_model; }
     QAction *saveAction() const { return m_save; }
+    QAction *addPatientAction() const { return m_addPatient; }
     QAction *modeAction(Mode mode) const { return m_modes.value(mode); }
     PatientPicker *patientPicker() const { return m_picker; }
     QLineEdit *multiNoteField() const { return m_multiNote; }
@@ -89,6 +95,7 @@ signals:
     void openCardRequested(int patientId);
     void patientChosen(int patientId);
     void quickAddRequested(int patientId); // the picker's quick search and add, starting at the patient
+    void addPatientRequested();            // " Dopisz Pacjenta": a new patient's card
     void refreshRequested(const QString &prefix);
     void todaySaved();       // a save changed today's appointments: the start page reloads
     void occupancyClosed();  // the start page reloads a moment later
@@ -135,11 +142,14 @@ private:
     WeekGridView *m_grid;
     DoctorLegendWindow *m_legend = nullptr;
     QAction *m_save;
+    QAction *m_addPatient;
     QActionGroup *m_modeGroup;
     QVector<QAction *> m_modes;
     PatientPicker *m_picker;
     QLineEdit *m_multiNote;
     QCheckBox *m_occupancy;
+    QToolBar *m_secondBar;
+    int m_notesAt = 0;
     QMenu *m_menu = nullptr;
     QPoint m_menuCell;
     int m_busy = 0;

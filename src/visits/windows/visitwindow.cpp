@@ -265,9 +265,9 @@ QLineEdit *VisitWindow::lineField(const QString &label) const
 
 QString VisitWindow::totalText(const QString &label) const
 {
-    if (label == QLatin1String("Winien"))
+    if (label == u"Winien")
         return m_owed->text();
-    if (label == QLatin1String("Wpłata"))
+    if (label == u"Wpłata")
         return m_paid->text();
     return m_balance->text();
 }

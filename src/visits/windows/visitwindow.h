@@ -58,8 +58,10 @@ public slots:
     void changeDoctorToCurrent();
     void fillLineFromCode(const QString &code);
 
-protected:
+    // Escape and the window's close button: the same question as "Zamknij".
     void reject() override;
+
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

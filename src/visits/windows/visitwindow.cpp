@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -135,30 +134,36 @@ VisitWindow::VisitWindow(store::RecordStore *store, QWidget *parent)
 
     m_panel = new QGroupBox(QStringLiteral("Pozycja kosztorysu"), this);
     m_panel->setObjectName(QStringLiteral("KosztyPanel"));
-    auto *panelLayout = new QFormLayout(m_panel);
-    for (const char *label : {"LP", "KOD", "OPIS", "WINIEN", "UWAGI"}) {
-        const QString name = QString::fromLatin1(label);
+    // Two fields a row, so the panel leaves the lines grid room on a small screen.
+    auto *panelLayout = new QGridLayout(m_panel);
+    const struct { const char *label; int row; int column; int span; } places[] = {
+        {"LP", 0, 0, 1}, {"KOD", 0, 2, 1}, {"OPIS", 1, 0, 3}, {"WINIEN", 2, 0, 1}, {"UWAGI", 2, 2, 1}};
+    for (const auto &place : places) {
+        const QString name = QString::fromLatin1(place.label);
         auto *field = new QLineEdit(m_panel);
         field->setAccessibleName(name);
         auto *caption = new QLabel(name, m_panel);
         caption->setBuddy(field);
-        panelLayout->addRow(caption, field);
+        panelLayout->addWidget(caption, place.row, place.column);
+        panelLayout->addWidget(field, place.row, place.column + 1, 1, place.span);
         m_panelFields.insert(name, field);
         // Enter goes on to the next field, as the practice is used to.
         connect(field, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     }
+    panelLayout->setColumnStretch(1, 1);
+    panelLayout->setColumnStretch(3, 3);
     m_panelFields.value(QStringLiteral("KOD"))->setObjectName(QStringLiteral("DBKod"));
     m_invoiced = new QCheckBox(QStringLiteral("Ta pozycja była już wypisana na fakturze"), m_panel);
-    panelLayout->addRow(m_invoiced);
     auto *panelButtons = new QHBoxLayout;
     auto *saveLineButton = new QPushButton(QStringLiteral(" Zapisz"), m_panel);
     auto *cancelLineButton = new QPushButton(QStringLiteral(" Anuluj"), m_panel);
     saveLineButton->setAutoDefault(false);
     cancelLineButton->setAutoDefault(false);
+    panelButtons->addWidget(m_invoiced);
+    panelButtons->addStretch(1);
     panelButtons->addWidget(saveLineButton);
     panelButtons->addWidget(cancelLineButton);
-    panelButtons->addStretch(1);
-    panelLayout->addRow(panelButtons);
+    panelLayout->addLayout(panelButtons, 3, 0, 1, 4);
     m_panel->hide();
     layout->addWidget(m_panel);
 

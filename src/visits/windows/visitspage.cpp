@@ -94,7 +94,11 @@ VisitsPage::VisitsPage(store::RecordStore *store, QWidget *parent)
     for (QRadioButton *button : {m_onePatient, m_allPatients, m_anyDate})
         connect(button, &QRadioButton::clicked, this, &VisitsPage::runFilter);
     connect(m_oneDate, &QRadioButton::clicked, this, &VisitsPage::chooseSelectedDate);
-    connect(m_date, &QDateEdit::editingFinished, this, &VisitsPage::runFilter);
+    // Typing a day or picking it from the calendar narrows the list at once.
+    connect(m_date, &QDateEdit::dateChanged, this, [this] {
+        if (m_oneDate->isChecked())
+            runFilter();
+    });
     connect(m_add, &QPushButton::clicked, this, &VisitsPage::addVisit);
     connect(m_edit, &QPushButton::clicked, this, &VisitsPage::editVisit);
     connect(m_delete, &QPushButton::clicked, this, &VisitsPage::deleteVisit);

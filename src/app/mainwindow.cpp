@@ -23,6 +23,8 @@
 #include "patients/currentpatient.h"
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
+#include "schedule/currentdoctor.h"
+#include "visits/windows/visitspage.h"
 #include "schedule/windows/doctorlegendwindow.h"
 #include "schedule/windows/doctorswindow.h"
 #include "store/datastore.h"
@@ -406,6 +408,10 @@ void MainWindow::switchToPage(Page page)
         if (m_patientsPage)
             m_patientsPage->activate();
         break;
+    case Wizyty:
+        if (m_visitsPage)
+            m_visitsPage->activate(patients::CurrentPatient::instance().id(), schedule::CurrentDoctor::instance().lid());
+        break;
     case Terminarz:
         timer(QStringLiteral("ResizeTimer"))->start();
         if (m_schedulePage && m_showStepsDone)
@@ -542,6 +548,16 @@ void MainWindow::setPatientsPage(patients::PatientsPage *page)
             m_refresher->refreshLocally(prefix);
     });
     connect(page, &patients::PatientsPage::openCardRequested, this, &MainWindow::openCard);
+}
+
+void MainWindow::setVisitsPage(visits::VisitsPage *page)
+{
+    m_visitsPage = page;
+    placePage(Wizyty, page);
+    connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
+        if (currentPage() == Wizyty)
+            m_visitsPage->activate(patient, schedule::CurrentDoctor::instance().lid());
+    });
 }
 
 void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::StartPage *start)

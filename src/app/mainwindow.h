@@ -25,6 +25,9 @@ class PatientsPage;
 namespace vortan::chart {
 class PatientCardWindow;
 }
+namespace vortan::visits {
+class VisitsPage;
+}
 namespace vortan::schedule {
 class SchedulePage;
 class StartPage;
@@ -63,6 +66,9 @@ public:
     void setSchedulePages(schedule::SchedulePage *schedule, schedule::StartPage *start);
     schedule::SchedulePage *schedulePage() const { return m_schedulePage; }
     schedule::StartPage *startPage() const { return m_startPage; }
+    // The WIZYTY page; it follows the current patient while it is in front.
+    void setVisitsPage(visits::VisitsPage *page);
+    visits::VisitsPage *visitsPage() const { return m_visitsPage; }
     void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
     chart::PatientCardWindow *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
@@ -153,6 +159,7 @@ private:
     schedule::SchedulePage *m_schedulePage = nullptr;
     schedule::StartPage *m_startPage = nullptr;
     chart::PatientCardWindow *m_cardForm = nullptr;
+    visits::VisitsPage *m_visitsPage = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;

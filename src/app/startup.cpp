@@ -16,6 +16,7 @@
 #include "schedule/windows/startpage.h"
 #include "schedule/windows/doctorlegendwindow.h"
 #include "schedule/windows/doctorswindow.h"
+#include "visits/windows/visitspage.h"
 #include "store/datastore.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ bool Startup::launch()
     m_main->setDoctorForms(doctors, new schedule::DoctorLegendWindow(m_store.get(), m_main));
     m_main->setPatientsPage(new patients::PatientsPage(m_store.get()));
     m_main->setSchedulePages(new schedule::SchedulePage(m_store.get()), new schedule::StartPage(m_store.get()));
+    m_main->setVisitsPage(new visits::VisitsPage(m_store.get()));
 
     m_splash->appendLine(QStringLiteral("uruchamianie programu..."));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Startup::shutdown);

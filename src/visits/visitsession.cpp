@@ -72,6 +72,14 @@ bool VisitSession::removeLine(int line, QString *error)
     return written.has_value();
 }
 
+bool VisitSession::recalculate(QString *error)
+{
+    const std::optional<TotalsWritten> written = m_repository->recalculate(m_visit.id, error);
+    if (written)
+        take(*written);
+    return written.has_value();
+}
+
 store::WriteResult VisitSession::save()
 {
     const store::WriteResult written = m_repository->save(m_visit);

@@ -30,6 +30,9 @@ public:
     std::optional<LineSaved> saveLine(const CostLine &line, const QString &preferredVat, bool overwriteCatalogue,
                                       QString *error);
     bool removeLine(int line, QString *error);
+    // The owed sum again from the stored lines (another workstation may have changed them),
+    // written when any total differs.
+    bool recalculate(QString *error);
 
     // "Tak" on closing (or printing): the visit is written and no longer new.
     store::WriteResult save();

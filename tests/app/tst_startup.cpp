@@ -21,6 +21,8 @@
 #include "schedule/windows/weekgridview.h"
 #include "schedule/windows/startpage.h"
 #include "schedule/windows/doctorswindow.h"
+#include "patients/currentpatient.h"
+#include "visits/windows/visitspage.h"
 #include "core/applog.h"
 #include "core/widgets/messages.h"
 #include "store/datastore.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QProcess>
 
 #include <signal.h>
@@ -134,6 +137,7 @@ private slots:
     void commandsNotBuiltYetAreDisabled();
     // Last: the refused start asks the application to quit, which ends every later modal loop.
     void nothingOpensOverTheResolutionMessage();
+    void visitsPageFollowsTheCurrentPatient();
 };
 
 void TstStartup::commandLineIsRead_data()
@@ -646,6 +650,34 @@ void TstStartup::nothingOpensOverTheResolutionMessage()
     QTest::qWait(1500);
     QCOMPARE(log.shown.size(), 1);
     QVERIFY(!startup.mainForm()->doctorsForm()->isVisible());
+}
+
+void TstStartup::visitsPageFollowsTheCurrentPatient()
+{
+    TestFolder folder;
+    MessageLog messages;
+    FakeStoreUi ui;
+    Startup startup({}, &ui);
+    QVERIFY(startup.launch());
+    MainWindow *main = startup.mainForm();
+    QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && main->showStepsDone(), 10000);
+    visits::VisitsPage *page = main->visitsPage();
+    QVERIFY(page);
+    QPushButton *add = nullptr;
+    for (QPushButton *button : page->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Dopisz") && button->isVisibleTo(page))
+            add = button;
+    QVERIFY(add);
+
+    patients::CurrentPatient::instance().set(5);
+    QTest::mouseClick(main->barButton(MainWindow::Wizyty), Qt::LeftButton);
+    QCOMPARE(main->currentPage(), int(MainWindow::Wizyty));
+    QCOMPARE(page->patient(), 5);
+    QVERIFY(add->isEnabled());
+    // Without a current patient nothing can be added.
+    patients::CurrentPatient::instance().set(0);
+    QCOMPARE(page->patient(), 0);
+    QVERIFY(!add->isEnabled());
 }
 
 QTEST_MAIN(TstStartup)

@@ -40,14 +40,15 @@ QImage TextureCache::texture(const QString &name)
 {
     if (const auto it = m_loaded.constFind(name); it != m_loaded.cend())
         return it.value();
-    const QString path = filePath(name);
+    // Without a folder (pictures drawn for buttons) nothing is read from or written to disk.
+    const QString path = m_folder.isEmpty() ? QString() : filePath(name);
     QImage image;
-    if (QFile::exists(path))
+    if (!path.isEmpty() && QFile::exists(path))
         image = QImage(path, "BMP");
     if (image.isNull()) {
         // No file yet, or one that cannot be read: from the configuration, written for next time.
         image = m_configuration ? m_configuration(name) : QImage();
-        if (!image.isNull()) {
+        if (!image.isNull() && !path.isEmpty()) {
             m_writeError.clear();
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(ToothDrawings::bitmapBytes(image)) < 0 || !file.commit())

@@ -19,6 +19,7 @@ public:
     // The configuration column of that name (case-insensitive) as a picture; null when empty.
     using Source = std::function<QImage(const QString &name)>;
 
+    // An empty folder keeps the textures in memory only.
     TextureCache(const QString &folder, Source configuration);
     // Reads the Cfg row's column.
     static Source configurationOf(const QSqlDatabase &db);

@@ -1,8 +1,10 @@
 
 #include "chart/chartpainter.h"
 #include "chart/texturecache.h"
+#include "chart/toothdrawings.h"
 #include "chart/toothstate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +48,7 @@ class TstChartPainter : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void texturesWithoutAFolderStayInMemory();
     void glyphPixels_data();
     void glyphPixels();
     void aClearedToothIsThePlainGlyphAgain();
@@ -260,6 +263,18 @@ void TstChartPainter::panelPlacesEveryPicture()
         all.setType(15, QStringLiteral("M"));
         painter.panel(all, {16, 36}, {16, 44}).scaled(782 * 2, 345 * 2).save(QString::fromLocal8Bit(out));
     }
+}
+
+void TstChartPainter::texturesWithoutAFolderStayInMemory()
+{
+    // Button pictures are drawn with textures that must not land in whatever folder is current.
+    QTemporaryDir current;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    TextureCache memoryOnly(QString(), [](const QString &name) { return ToothDrawings::texture(name); });
+    QVERIFY(!memoryOnly.texture(QStringLiteral("back1_red")).isNull());
+    QDir::setCurrent(previous);
+    QVERIFY(QDir(current.path()).isEmpty());
 }
 
 QTEST_MAIN(TstChartPainter)

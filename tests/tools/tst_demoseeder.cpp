@@ -194,6 +194,20 @@ void TestDemoSeeder::patientsAndDoctorsAreValid()
     QCOMPARE(result.patients, 3000);
     QCOMPARE(result.doctors, 4);
 
+    // Most patients have a chart of their own, with some of its teeth marked.
+    {
+        QSqlQuery charts(database.db());
+        QVERIFY(charts.exec(u"select count(*), count(distinct PACJENT), "
+                            "sum(case when Z36STAN <> '--Z---------------------------' then 1 else 0 end), "
+                            "(select count(*) from KARTY K where not exists (select 1 from PACJENCI P where P.ID = K.PACJENT)) "
+                            "from KARTY"_s));
+        QVERIFY(charts.next());
+        QVERIFY2(charts.value(0).toInt() > 1500 && charts.value(0).toInt() < 3000, qPrintable(charts.value(0).toString()));
+        QCOMPARE(charts.value(1).toInt(), charts.value(0).toInt());
+        QVERIFY(charts.value(2).toInt() > 0);
+        QCOMPARE(charts.value(3).toInt(), 0);
+    }
+
     // names read back exactly as written: Polish letters survive the trip through Windows-1250
     static const QRegularExpression name(u"^[A-ZĄĆĘŁŃÓŚŹŻ][a-ząćęłńóśźż]+$"_s);
     static const QRegularExpression polish(u"[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"_s);
@@ -477,8 +491,8 @@ void TestDemoSeeder::failureKeepsWholeBatchesAndCountsThem()
     const int patients = database.count(u"PACJENCI"_s);
     const int doctors = database.count(u"LEKARZE"_s);
     const int appointments = database.count(u"TERMINY"_s);
-    QCOMPARE(patients, 100); // two batches; the third held the first afternoon appointment
-    QCOMPARE((patients + doctors + appointments) % options.batchRows, 0);
+    const int charts = database.count(u"KARTY"_s);
+    QCOMPARE((patients + charts + doctors + appointments) % options.batchRows, 0);
     QCOMPARE(result.patients, patients);
     QCOMPARE(result.doctors, doctors);
     QCOMPARE(result.appointments, appointments);

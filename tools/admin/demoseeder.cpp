@@ -1,5 +1,8 @@
 #include "demoseeder.h"
 
+#include "chart/chartstates.h"
+#include "chart/personalrules.h"
+#include "chart/toothstate.h"
 #include "store/connection.h"
 #include "store/datastore.h"
 #include "store/transaction.h"
@@ -329,7 +332,9 @@ public:
                                                                marks.join(u", "_s));
     }
 
-    bool exec(int batch, std::initializer_list<QVariant> values)
+    bool exec(int batch, std::initializer_list<QVariant> values) { return exec(batch, QVariantList(values)); }
+
+    bool exec(int batch, const QVariantList &values)
     {
         if (!m_query || m_batch != batch) {
             m_query.reset(); // before the next one takes its place
@@ -373,7 +378,7 @@ public:
         m_transaction = std::make_unique<store::WriteTransaction>(m_db);
         if (!m_transaction->isActive())
             return fail(m_transaction->error());
-        const bool done = readBases() && insertPatients() && insertDoctors()
+        const bool done = readBases() && insertPatients() && insertCharts() && insertDoctors()
                 && insertAppointments() && fillPractice() && commitBatch();
         finishStatements();
         m_transaction.reset(); // rolls back an unfinished batch
@@ -521,6 +526,58 @@ private:
                 return i == 1 ? claimFailed(insert) : fail(insert.error());
             m_patients.append(person.surname + u' ' + person.firstName);
             ++m_pending.patients;
+            if (!rowWritten())
+                return false;
+        }
+        return true;
+    }
+
+    // Most patients have a chart: mostly healthy teeth, some caries to treat, fillings, crowns,
+    // root canals, a few teeth to extract or already missing.
+    bool insertCharts()
+    {
+        QVariant greatest;
+        if (!readGreatest(u"select max(ID) from KARTY"_s, &greatest))
+            return false;
+        const int base = qMax(0, greatest.toInt());
+        const QVariantMap blank = chart::newChartRow(0);
+        QStringList columns = blank.keys();
+        columns.prepend(u"ID"_s);
+        Insert insert(m_db, u"KARTY"_s, columns);
+        const Registered registered(m_inserts, &insert);
+        Random random(streamSeed(m_options.seed, 4));
+        int charts = 0;
+        for (int i = 1; i <= m_options.patients; ++i) {
+            if (!random.percent(75))
+                continue;
+            QVariantMap row = blank;
+            row.insert(u"PACJENT"_s, m_patientBase + i);
+            for (int tooth : chart::ChartStates::teeth()) {
+                QString state = chart::ToothState::cleared();
+                const int roll = random.below(100);
+                const auto mark = [&](int k, QChar letter, int surface = 0) {
+                    state = chart::ToothState::applied(state, k, letter, surface);
+                };
+                if (roll < 8)
+                    mark(chart::ToothState::CariesOrFilling, chart::ToothState::Planned, random.between(1, 5));
+                else if (roll < 20)
+                    mark(chart::ToothState::CariesOrFilling, chart::ToothState::Done, random.between(1, 5));
+                else if (roll < 23)
+                    mark(chart::ToothState::Crown, chart::ToothState::Done);
+                else if (roll < 25) {
+                    mark(chart::ToothState::RootCanal, chart::ToothState::Done);
+                    mark(chart::ToothState::CariesOrFilling, chart::ToothState::Done, 5);
+                } else if (roll < 26)
+                    mark(chart::ToothState::Extraction, chart::ToothState::Planned);
+                else if (roll < 28)
+                    mark(chart::ToothState::Missing, chart::ToothState::Done);
+                row.insert(chart::ChartStates::stateColumn(tooth), state);
+            }
+            QVariantList values{base + ++charts};
+            for (int c = 1; c < columns.size(); ++c)
+                values << row.value(columns.at(c));
+            if (!insert.exec(m_batch, values))
+                return fail(insert.error());
             if (!rowWritten())
                 return false;
         }

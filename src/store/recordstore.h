@@ -24,6 +24,12 @@ struct WriteResult
 // workstation's change is never overwritten).
 struct RowUpdate
 {
+    RowUpdate() = default;
+    RowUpdate(const QString &table, const QVariant &key, const QVariantMap &values, const QVariant &stampWhenRead)
+        : table(table), key(key), values(values), stampWhenRead(stampWhenRead)
+    {
+    }
+
     QString table;
     QVariant key;                          // the row's ID
     QVariantMap values;                    // column -> new value, nothing else is touched; a

@@ -48,7 +48,7 @@ Transaction::Transaction(const QSqlDatabase &db, Kind kind) : m_db(db), m_kind(k
                                          : FirebirdTransaction::Mode::ReadWrite;
     if (!FirebirdTransaction::begin(m_db, mode, LockTimeoutSeconds, &m_error))
         return;
-    running().insert(name, Running{kind, 1});
+    running().insert(name, Running{kind, 1, false, QString()});
     m_active = true;
     m_outermost = true;
 }

@@ -227,7 +227,6 @@ void BackupWindow::startBackup(bool replace)
 
 void BackupWindow::backupFinished()
 {
-    setWorking(false);
     const Backup::Result result = m_watcher.result();
     listArchives();
     if (!result.ok) {
@@ -238,6 +237,7 @@ void BackupWindow::backupFinished()
     } else if (!m_atProgramEnd) {
         Messages::information(QStringLiteral("Kopia Zapasowa została wykonana poprawnie."), this);
     }
+    setWorking(false);
     if (m_atProgramEnd)
         done(result.ok ? Accepted : Rejected);
 }
@@ -302,6 +302,7 @@ void BackupWindow::restoreSelected()
 
 void BackupWindow::setWorking(bool working)
 {
+    m_working = working;
     for (QPushButton *button : std::as_const(m_buttons))
         button->setEnabled(!working);
     if (working)
@@ -312,7 +313,7 @@ void BackupWindow::setWorking(bool working)
 
 void BackupWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_watcher.isRunning()) {
+    if (m_working) {
         event->ignore(); // the archive is being written: it ends on its own
         return;
     }

@@ -35,7 +35,8 @@ public:
     void setBackupFolder(const QString &folder);
     void setRestoreFolder(const QString &folder);
     QListWidget *archiveList() const { return m_archives; }
-    bool isWorking() const { return m_watcher.isRunning(); }
+    // From the start of a backup until its result has been shown.
+    bool isWorking() const { return m_working; }
 
 public slots:
     void makeBackup();
@@ -70,6 +71,7 @@ private:
     QList<QPushButton *> m_buttons;
     QFutureWatcher<Backup::Result> m_watcher;
     bool m_atProgramEnd = false;
+    bool m_working = false;
 };
 
 } // namespace vortan::store

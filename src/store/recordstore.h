@@ -20,8 +20,7 @@ struct WriteResult
 };
 
 // One row to update: only the given columns are written, and only while the row still carries
-// the stamp it had when it was read (lost updates, ruling of the practice's data: another
-// workstation's change is never overwritten).
+// the stamp it had when it was read, so another workstation's change is never overwritten.
 struct RowUpdate
 {
     RowUpdate() = default;

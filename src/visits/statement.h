@@ -30,12 +30,4 @@ inline std::optional<QSqlQuery> runStatement(const QSqlDatabase &db, const QStri
     return query;
 }
 
-// A text BLOB reads back as UTF-8 bytes (the server converts from Windows-1250).
-inline QString blobText(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
-}
-
 } // namespace vortan::visits

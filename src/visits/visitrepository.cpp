@@ -7,6 +7,7 @@
 
 #include "store/conflict.h"
 #include "store/fieldcheck.h"
+#include "store/textblob.h"
 #include "store/transaction.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ Visit visitOf(const QSqlQuery &query)
     visit.patientInfo = query.value(4).toString();
     visit.date = query.value(5).toDate();
     visit.time = query.value(6).toTime();
-    visit.description = blobText(query.value(7));
+    visit.description = store::textOf(query.value(7));
     visit.owed = moneyOf(query.value(8));
     visit.paid = moneyOf(query.value(9));
     visit.balance = moneyOf(query.value(10));
@@ -75,7 +76,7 @@ CostLine lineOf(const QSqlQuery &query)
     line.paid = moneyOf(query.value(7));
     line.balance = moneyOf(query.value(8));
     line.vat = query.value(9).toString();
-    line.remarks = blobText(query.value(10));
+    line.remarks = store::textOf(query.value(10));
     line.invoiced = query.value(11).toString() == QLatin1String("V");
     line.status = query.value(12).toString();
     line.stamp = query.value(13);

@@ -14,6 +14,9 @@
 #include "chart/windows/patientcardwindow.h"
 #include "patients/windows/patientspage.h"
 #include "patients/windows/quickaddwindow.h"
+#include "patients/windows/removalprogresswindow.h"
+#include "patients/registerrepair.h"
+#include "schedule/windows/reminderwindow.h"
 #include "core/widgets/busycursor.h"
 #include "reports/schedulereport.h"
 #include "reports/windows/printpreviewwindow.h"
@@ -33,6 +36,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
@@ -95,6 +99,7 @@ void MainWindow::buildWindow()
     createPages();
     createMenus();
     createPrintMenus();
+    createReminderControls();
     createStatusBar();
     setEnabled(false); // enabled once shown and again when the workstation has registered
     AppLog::write(QStringLiteral("after create"));
@@ -239,11 +244,9 @@ void MainWindow::createMenus()
                                              "Obsługa gabinetu stomatologicznego"),
                               this);
     });
-    for (const char *caption : {"Usuń wielokrotne wpisy Pacjentów", "Brakujące wizyty"}) {
-        QAction *item = m_helpMenu->addAction(text(caption));
-        item->setEnabled(false); // the repair tools come later
-        m_serviceItems << item;
-    }
+    m_serviceItems << m_helpMenu->addAction(QStringLiteral("Usuń wielokrotne wpisy Pacjentów"), this,
+                                            &MainWindow::removeDuplicatePatients);
+    m_serviceItems << m_helpMenu->addAction(QStringLiteral("Brakujące wizyty"), this, &MainWindow::tieOrphanVisits);
 
     QAction *end = menuBar()->addAction(QStringLiteral("Koniec"));
     end->setObjectName(QStringLiteral("KoniecItem"));
@@ -284,6 +287,115 @@ void MainWindow::createPrintMenus()
         else
             button->hide();
     }
+}
+
+void MainWindow::createReminderControls()
+{
+    QToolBar *bar = m_toolBars[Start];
+    QAction *remind = bar->addAction(QStringLiteral("Przypomnij"), this, &MainWindow::showReminders);
+    remind->setToolTip(QStringLiteral("Przypomnij o umówionych wizytach"));
+    m_reminderDate = new QDateEdit(QDate::currentDate(), bar);
+    m_reminderDate->setObjectName(QStringLiteral("ReminderDate"));
+    m_reminderDate->setCalendarPopup(true);
+    m_reminderDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_reminderDate->setToolTip(QStringLiteral("Data, na którą przypomnieć wizyty"));
+    m_reminderDate->setAccessibleName(QStringLiteral("Data, na którą przypomnieć wizyty"));
+    bar->addWidget(m_reminderDate);
+}
+
+void MainWindow::showReminders()
+{
+    openReminders(false);
+}
+
+void MainWindow::openReminders(bool atStart)
+{
+    if (!m_store)
+        return;
+    schedule::ReminderWindow reminders(m_store, this);
+    if (atStart)
+        reminders.chooseMode(schedule::ReminderMode::Current); // today's appointments and later
+    else
+        reminders.setReferenceDate(m_reminderDate ? m_reminderDate->date() : QDate::currentDate());
+    connect(&reminders, &schedule::ReminderWindow::openCardRequested, this, [this](int id) { openCard(id); });
+    reminders.exec();
+}
+
+void MainWindow::removeDuplicatePatients()
+{
+    if (!m_store || !Messages::confirm(patients::RegisterRepair::DuplicatesQuestion, this))
+        return;
+    const int current = patients::CurrentPatient::instance().id();
+    const patients::RegisterRepair repair(m_store->database(), m_values.attachmentsFolder);
+    statusBar()->showMessage(QStringLiteral("Wybieranie Pacjentów bez Kart Pacjenta i bez wpisanych telefonów..."));
+    QString error;
+    std::optional<patients::RegisterRepair::DuplicateScan> scan;
+    {
+        BusyCursor busy;
+        scan = repair.findDuplicates(&error);
+    }
+    statusBar()->clearMessage();
+    if (!scan) {
+        Messages::error(error, this);
+        return;
+    }
+    // Entries that hold visits, appointments or other records of their own are never removed.
+    const QString kept = scan->keptWithRecords.isEmpty()
+                             ? QString()
+                             : QStringLiteral("\nPominięte (mają wizyty, terminy lub inne dane): ")
+                                   + QString::number(scan->keptWithRecords.size());
+    if (scan->removable.isEmpty()) {
+        if (!kept.isEmpty())
+            Messages::information(patients::RegisterRepair::removedMessage(0) + kept, this);
+        return;
+    }
+    if (!Messages::confirm(patients::RegisterRepair::removalQuestion(int(scan->removable.size())), this))
+        return;
+    patients::RemovalProgressWindow progress(scan->removable, this);
+    progress.show();
+    const int removed = progress.run([&repair](int id, QString *why) { return repair.removeDuplicate(id, why); }, &error);
+    if (!error.isEmpty())
+        Messages::error(error, &progress);
+    if (m_refresher)
+        m_refresher->refreshLocally(QStringLiteral("PACJENCI"));
+    if (m_patientsPage)
+        m_patientsPage->selectPatient(current);
+    progress.close();
+    Messages::information(patients::RegisterRepair::removedMessage(removed) + kept, this);
+}
+
+void MainWindow::tieOrphanVisits()
+{
+    if (!m_store)
+        return;
+    const patients::RegisterRepair repair(m_store->database());
+    QString error;
+    const auto orphans = repair.findOrphanVisits(&error);
+    if (!orphans) {
+        Messages::error(error, this);
+        return;
+    }
+    if (orphans->isEmpty()) {
+        Messages::information(patients::RegisterRepair::NoOrphansMessage, this);
+        return;
+    }
+    int tied = 0;
+    for (const auto &visit : *orphans) {
+        if (!visit.match)
+            continue;
+        if (!repair.tieVisit(visit, &error)) {
+            Messages::error(error, this);
+            break;
+        }
+        ++tied;
+    }
+    if (tied && m_refresher)
+        m_refresher->refreshLocally(QStringLiteral("WIZYTY"));
+    // What stays untied is said too: nothing is left out silently.
+    QString text = patients::RegisterRepair::tiedMessage(tied);
+    if (const qsizetype untied = orphans->size() - tied; untied > 0)
+        text += QStringLiteral("\nWizyt bez pasującego Pacjenta: ") + QString::number(untied);
+    Messages::information(text, this);
 }
 
 void MainWindow::printSchedule(int weeks)
@@ -702,6 +814,8 @@ void MainWindow::runShowSteps()
                                              "ZAPIS - uruchomienie w trybie rejestracji (otwiera terminarz)"),
                               this);
     emit ready();
+    if (config::SettingsSnapshot::current().remindOnStart && m_store)
+        QTimer::singleShot(0, this, [this] { openReminders(true); });
 }
 
 void MainWindow::layOutPages()

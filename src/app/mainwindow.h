@@ -116,6 +116,11 @@ public slots:
     // the appointment book's unsaved changes are written first.
     void closeWithoutQuestions();
     void showBackupWindow();
+    // "Przypomnij": the reminder window for the start page's date.
+    void showReminders();
+    // The service repairs of the "Pomoc" menu.
+    void removeDuplicatePatients();
+    void tieOrphanVisits();
     void openHelpContents();
     void showConnectedUsers();
     // "Na bieżący tydzień", "Na bieżący i następny tydzień", "Na cztery najbliższe tygodnie".
@@ -141,6 +146,8 @@ private:
     void createMenus();
     void createStatusBar();
     void createPrintMenus();
+    void createReminderControls();
+    void openReminders(bool atStart);
     void readWorkstationSettings();
     void takeConfigurationFlags();
     void takeFirstDoctor();
@@ -177,6 +184,7 @@ private:
     QVector<QToolButton *> m_barButtons;
     QVector<QToolBar *> m_toolBars;
     QHash<int, QToolButton *> m_printButtons; // "Drukuj Terminarz", "Zestawienie"
+    class QDateEdit *m_reminderDate = nullptr;  // the start page's "Data, na którą przypomnieć wizyty"
     QButtonGroup *m_barGroup = nullptr;
     QMenu *m_programMenu = nullptr;
     QMenu *m_helpMenu = nullptr;

@@ -346,10 +346,11 @@ void TstStartup::commandsNotBuiltYetAreDisabled()
     for (QAction *item : main->menuBar()->actions())
         if (item->menu() && item->menu()->objectName() == QStringLiteral("RaportyMenu"))
             QVERIFY(!item->isVisible()); // no report yet
-    for (const QString &caption : {QStringLiteral("Usuń wielokrotne wpisy Pacjentów"), QStringLiteral("Brakujące wizyty")})
-        for (QAction *item : main->helpMenu()->actions())
-            if (item->text() == caption)
-                QVERIFY(!item->isEnabled());
+    // The service repairs work: on a new practice there is nothing to repair.
+    for (QAction *item : main->helpMenu()->actions())
+        if (item->text() == QStringLiteral("Brakujące wizyty"))
+            item->trigger();
+    QCOMPARE(log.takeLast(), QStringLiteral("Brak niepowiązanych wizyt."));
 }
 
 void TstStartup::serviceItemsNeedCtrlShiftAndLeftButton_data()

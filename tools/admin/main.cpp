@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "databasetarget.h"
 #include "demoseeder.h"
+#include "repaircommand.h"
 #include "schedulereportcommand.h"
 
 #include "core/dates.h"
@@ -58,6 +59,10 @@ const char *const Usage =
     "  report chart --patient ID --png PLIK [--database DB]\n"
     "                              diagram zębów pacjenta do pliku PNG (bez okna)\n"
     "  invoice words KWOTA         kwota słownie, jak na fakturze (np. 2312,19)\n"
+    "  repair duplicates|orphans [--dry-run] [--database DB]\n"
+    "                              usuwa wielokrotne wpisy pacjentów bez kart i telefonów /\n"
+    "                              wiąże wizyty bez pacjenta z pacjentem o tym nazwisku;\n"
+    "                              z --dry-run tylko wypisuje, co by zrobił\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -255,6 +260,8 @@ int main(int argc, char *argv[])
         out() << billing::amountInWords(*amount) << "\n";
         return 0;
     }
+    if (command == QLatin1String("repair"))
+        return admin::repairCommand(rest, out(), err());
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});

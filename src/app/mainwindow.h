@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVector>
 
+class QDateEdit;
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -184,7 +185,7 @@ private:
     QVector<QToolButton *> m_barButtons;
     QVector<QToolBar *> m_toolBars;
     QHash<int, QToolButton *> m_printButtons; // "Drukuj Terminarz", "Zestawienie"
-    class QDateEdit *m_reminderDate = nullptr;  // the start page's "Data, na którą przypomnieć wizyty"
+    QDateEdit *m_reminderDate = nullptr;  // the start page's "Data, na którą przypomnieć wizyty"
     QButtonGroup *m_barGroup = nullptr;
     QMenu *m_programMenu = nullptr;
     QMenu *m_helpMenu = nullptr;

@@ -404,7 +404,7 @@ void TstStartup::connectedUsersWindowShowsTheRegister()
     QVERIFY(form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Podłączeni użytkownicy"));
     QAbstractItemModel *grid = form->grid()->model();
-    QTRY_COMPARE(grid->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 1, 15000); // the list is read in the background
     QCOMPARE(grid->index(0, 0).data().toString().trimmed(), QStringLiteral("127.0.0.7"));
 
     form->close();

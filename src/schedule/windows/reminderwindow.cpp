@@ -166,6 +166,9 @@ ReminderWindow::ReminderWindow(store::DataStore *store, QWidget *parent)
     layout->addWidget(m_historyPanel);
     resize(760, 560);
 
+    // Room for the numbers as typed and for the two-line caption the notified button switches to.
+    m_phones->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("(00) 000-00-00 wew. 00")) + 40);
+    m_notified->setMinimumHeight(m_strikeOff->sizeHint().height() * 2 / 3);
     m_dial->setVisible(telephonyAvailable());
     m_notified->setEnabled(false);
     m_strikeOff->setEnabled(false);

@@ -63,7 +63,7 @@ CatalogueWindow::CatalogueWindow(store::RecordStore *store, QWidget *parent)
     m_codeSearch->setPlaceholderText(searchHint);
     m_codeSearch->setToolTip(searchHint);
     m_codeSearch->setAccessibleName(QStringLiteral("Szukany KOD"));
-    m_codeSearch->setMaximumWidth(120);
+    m_codeSearch->setMaximumWidth(170);
     m_descriptionSearch = new QLineEdit(this);
     m_descriptionSearch->setPlaceholderText(searchHint);
     m_descriptionSearch->setToolTip(searchHint);

@@ -241,6 +241,26 @@ std::optional<Invoice> InvoiceRepository::load(int id, QString *error) const
     return invoiceOf(*q);
 }
 
+QString InvoiceRepository::buyerName(int patient) const
+{
+    store::ReadTransaction read(m_store->database());
+    auto q = runStatement(m_store->database(), QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"),
+                          {patient}, nullptr);
+    if (!q || !q->next())
+        return QString();
+    return QString(q->value(0).toString() + QLatin1Char(' ') + q->value(1).toString()).trimmed();
+}
+
+bool InvoiceRepository::hasVisits(int patient) const
+{
+    if (patient <= 0)
+        return false;
+    store::ReadTransaction read(m_store->database());
+    auto q = runStatement(m_store->database(), QStringLiteral("select first 1 1 from WIZYTY where PACJENT = ?"),
+                          {patient}, nullptr);
+    return q && q->next();
+}
+
 QList<InvoiceLine> InvoiceRepository::lines(int invoice, QString *error) const
 {
     QList<InvoiceLine> result;

@@ -29,6 +29,7 @@ struct Invoice
     QString printed = QStringLiteral("N"); // DRUKOWANA: 'N', 'T' or 'D'
     QString fiscal;     // STATUS, 'T' once a fiscal receipt was printed
     QVariant stamp;
+    QString buyer; // the patient's surname and first name, as read
 
     bool isVatInvoice() const { return kind == QLatin1String("F"); }
 };

@@ -76,23 +76,32 @@ QString format(const QString &pattern, int number, const QDate &issueDate, const
 std::optional<int> nextNumber(const QSqlDatabase &db, QChar mode, const QDate &issueDate, QString *error)
 {
     const Period period = periodOf(mode, issueDate);
-    // Only digits count as a running number; the longest, then the greatest text is the greatest
-    // number whatever the alignment it was stored with.
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select first 1 trim(CODENUMBER) from FAKTURY "
-        "where ((DATASPRZEDAZY >= ? and DATASPRZEDAZY <= ?) or (DATAWYSTAWIENIA >= ? and DATAWYSTAWIENIA <= ?)) "
-        "and trim(CODENUMBER) similar to '[0-9]+' "
-        "order by char_length(trim(CODENUMBER)) desc, trim(CODENUMBER) desc"));
-    for (const QDate &date : {period.first, period.last, period.first, period.last})
-        query.addBindValue(date);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
-        return std::nullopt;
+    int greatest = 0;
+    // Walked down the descending CODENUMBER index, the period picked by the date index: the first
+    // code in the program's own form (a number right-aligned in 10 characters) is the greatest of
+    // its kind. Codes in any other form (typed by hand, brought from elsewhere) sort before it
+    // and are counted as numbers on the way.
+    for (const char *column : {"DATASPRZEDAZY", "DATAWYSTAWIENIA"}) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("select CODENUMBER from FAKTURY where %1 >= ? and %1 <= ? and CODENUMBER > '' "
+                                     "order by CODENUMBER desc")
+                          .arg(QLatin1String(column)));
+        query.addBindValue(period.first);
+        query.addBindValue(period.last);
+        if (!query.exec()) {
+            if (error)
+                *error = query.lastError().text();
+            return std::nullopt;
+        }
+        while (query.next()) {
+            const QString code = query.value(0).toString();
+            greatest = std::max(greatest, codeValue(code));
+            if (code.size() == 10 && code.at(0) == u' ' && codeValue(code) > 0)
+                break;
+        }
     }
-    return query.next() ? codeValue(query.value(0).toString()) + 1 : 1;
+    return greatest + 1;
 }
 
 } // namespace vortan::billing::Numbering

@@ -24,7 +24,7 @@ const QString Fpozycje = QStringLiteral("FPOZYCJE");
 const QString InvoiceColumns = QStringLiteral(
     "select ID, PACJENT, NRFAKTURY, CODENUMBER, TYPFAKTURY, TYPNUMERU, DATAWYSTAWIENIA, DATASPRZEDAZY, "
     "MIEJSCEWYSTAWIENIA, SUMANETTO, SUMAVAT, SUMABRUTTO, FORMAPLATNOSCI, TERMINPLATNOSCI, ZAPLACONO, DRUKOWANA, "
-    "STATUS, STAMP from FAKTURY");
+    "STATUS, STAMP, (select trim(NAZWISKO || ' ' || IMIE) from PACJENCI where ID = FAKTURY.PACJENT) from FAKTURY");
 const QString LineColumns = QStringLiteral(
     "select ID, FAKTURA, LP, POZYCJA, SWW, JM, ILOSC, CENANETTO, CENABRUTTO, WARTOSCNETTO, WARTOSCBRUTTO, "
     "STAWKAVAT, KWOTAVAT, STATUS, STAMP from FPOZYCJE");
@@ -69,6 +69,7 @@ Invoice invoiceOf(const QSqlQuery &q)
     invoice.printed = q.value(15).toString();
     invoice.fiscal = q.value(16).toString();
     invoice.stamp = q.value(17);
+    invoice.buyer = q.value(18).toString();
     return invoice;
 }
 
@@ -239,16 +240,6 @@ std::optional<Invoice> InvoiceRepository::load(int id, QString *error) const
         return std::nullopt;
     }
     return invoiceOf(*q);
-}
-
-QString InvoiceRepository::buyerName(int patient) const
-{
-    store::ReadTransaction read(m_store->database());
-    auto q = runStatement(m_store->database(), QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"),
-                          {patient}, nullptr);
-    if (!q || !q->next())
-        return QString();
-    return QString(q->value(0).toString() + QLatin1Char(' ') + q->value(1).toString()).trimmed();
 }
 
 bool InvoiceRepository::hasVisits(int patient) const

@@ -86,8 +86,6 @@ public:
     std::optional<Invoice> create(const NewInvoice &fresh, QString *error);
 
     std::optional<Invoice> load(int id, QString *error = nullptr) const;
-    // The buyer: the patient's surname and first name as the register holds them.
-    QString buyerName(int patient) const;
     // Whether the patient has any visit (an invoice is made from visits).
     bool hasVisits(int patient) const;
     QList<InvoiceLine> lines(int invoice, QString *error = nullptr) const;

@@ -8,6 +8,7 @@
 #include "core/programfolder.h"
 #include "core/widgets/messages.h"
 #include "store/columnlimit.h"
+#include "store/transaction.h"
 #include "visits/vatrates.h"
 
 #include <QCheckBox>
@@ -306,8 +307,16 @@ bool InvoiceWindow::eventFilter(QObject *watched, QEvent *event)
 bool InvoiceWindow::openInvoice(int id, bool isNew, const QList<int> &capturedCostLines)
 {
     QString error;
-    const std::optional<Invoice> invoice = m_repository.load(id, &error);
-    if (!invoice) {
+    std::optional<Invoice> invoice;
+    QList<InvoiceLine> lines;
+    {
+        // One look at the invoice and its lines.
+        store::ReadTransaction read(m_repository.store()->database());
+        invoice = m_repository.load(id, &error);
+        if (invoice)
+            lines = m_repository.lines(id, &error);
+    }
+    if (!invoice || !error.isEmpty()) {
         Messages::error(error, this);
         return false;
     }
@@ -317,7 +326,7 @@ bool InvoiceWindow::openInvoice(int id, bool isNew, const QList<int> &capturedCo
     m_editor->hide();
     m_numbering->hide();
     showHeader();
-    reloadLines(0);
+    showLines(lines, 0);
     return true;
 }
 
@@ -342,7 +351,7 @@ void InvoiceWindow::showHeader()
     const int printed = QByteArray(PrintedCodes).indexOf(m_invoice.printed.toLatin1());
     m_printed->setCurrentIndex(printed < 0 ? 1 : printed);
     m_paid->setChecked(m_invoice.paid == QLatin1String("T"));
-    m_buyer->setText(m_repository.buyerName(m_invoice.patient));
+    m_buyer->setText(m_invoice.buyer);
     showTotals(m_invoice.net, m_invoice.vat, m_invoice.gross);
     showTitle();
 }
@@ -384,6 +393,11 @@ void InvoiceWindow::reloadLines(int keepLine)
     const QList<InvoiceLine> lines = m_repository.lines(m_invoice.id, &error);
     if (!error.isEmpty())
         Messages::error(error, this);
+    showLines(lines, keepLine);
+}
+
+void InvoiceWindow::showLines(const QList<InvoiceLine> &lines, int keepLine)
+{
     m_lineModel->setLines(lines);
     m_lineCount->setText(QStringLiteral("Pozycji: %1").arg(lines.size()));
     const int row = keepLine ? m_lineModel->rowOf(keepLine) : (lines.isEmpty() ? -1 : 0);

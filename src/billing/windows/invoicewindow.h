@@ -70,6 +70,7 @@ private:
     void showHeader();
     void showTitle();
     void reloadLines(int keepLine);
+    void showLines(const QList<InvoiceLine> &lines, int keepLine);
     void showTotals(Money net, Money vat, Money gross);
     void fillRates();
     Invoice headerFromFields() const;

@@ -121,6 +121,7 @@ void TstInvoiceWindows::linesTypedInTheWindowAndSaved()
         QVERIFY(window->lineEditor()->isVisible());
         child<QLineEdit>(window, QStringLiteral("Ilość"))->setText(QStringLiteral("2"));
         child<QComboBox>(window, QStringLiteral("VAT (%)"))->setCurrentText(QStringLiteral("23"));
+        QVERIFY(child<QComboBox>(window, QStringLiteral("VAT (%)"))->parentWidget()->inherits("vortan::visits::VatRatePicker"));
         child<QLineEdit>(window, QStringLiteral("kwota należności"))->setText(QStringLiteral("100"));
         child<QComboBox>(window, QStringLiteral("Towar / Usługa"))->setCurrentText(QStringLiteral("proteza dentystyczna"));
         window->saveLine();
@@ -130,9 +131,9 @@ void TstInvoiceWindows::linesTypedInTheWindowAndSaved()
         child<QLineEdit>(window, QStringLiteral("Ilość"))->setText(QStringLiteral("0"));
         window->saveLine();
         refused = messages.takeLast();
-        window->cancelLine();
         if (!qEnvironmentVariableIsEmpty("VORTAN_SCREENSHOTS"))
             window->grab().save(qEnvironmentVariable("VORTAN_SCREENSHOTS") + QStringLiteral("/invoicewindow.png"));
+        window->cancelLine();
         window->reject(); // "Czy zapisać zmiany ?" - Tak
     });
     page.addInvoice();
@@ -147,6 +148,10 @@ void TstInvoiceWindows::linesTypedInTheWindowAndSaved()
     QCOMPARE(page.model()->rowCount(), 1);
     QCOMPARE(page.model()->row(0).gross, Money::fromDouble(500));
     QCOMPARE(page.listHint(), QStringLiteral("Wystawione Faktury - Łącznie: 1"));
+    if (!qEnvironmentVariableIsEmpty("VORTAN_SCREENSHOTS")) {
+        page.resize(900, 400);
+        page.grab().save(qEnvironmentVariable("VORTAN_SCREENSHOTS") + QStringLiteral("/invoicespage.png"));
+    }
 
     // Reopened and closed unchanged: nothing is asked and nothing more is marked.
     exec(db, QStringLiteral("insert into KOSZTY (ID, WIZYTA, PACJENT, LP, OPIS, WINIEN, VAT, TMP) "

@@ -9,7 +9,7 @@
 #include "core/widgets/messages.h"
 #include "store/columnlimit.h"
 #include "store/transaction.h"
-#include "visits/vatrates.h"
+#include "visits/windows/vatratepicker.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -232,9 +232,7 @@ void InvoiceWindow::buildEditor(QVBoxLayout *layout)
     m_unit->setEditable(true);
     m_unit->addItems({QStringLiteral("szt."), QStringLiteral("kpl.")});
     m_unit->lineEdit()->setMaxLength(5);
-    m_rate = new QComboBox(m_editor);
-    m_rate->setEditable(true);
-    m_rate->lineEdit()->setMaxLength(5);
+    m_rate = new visits::VatRatePicker(m_repository.store(), m_editor);
     m_amount = new QLineEdit(m_editor);
     m_amount->setObjectName(QStringLiteral("KwotaEd"));
     m_kind = new QComboBox(m_editor);
@@ -253,8 +251,7 @@ void InvoiceWindow::buildEditor(QVBoxLayout *layout)
     grid->addWidget(m_quantity, 1, 1);
     grid->addWidget(labelFor(QStringLiteral("j.m."), m_unit, m_editor), 1, 2);
     grid->addWidget(m_unit, 1, 3);
-    grid->addWidget(labelFor(QStringLiteral("VAT (%)"), m_rate, m_editor), 1, 4);
-    grid->addWidget(m_rate, 1, 5);
+    grid->addWidget(m_rate, 1, 4, 1, 2); // with its own caption "VAT (%)"
     grid->addWidget(labelFor(QStringLiteral("kwota należności"), m_amount, m_editor), 2, 0);
     grid->addWidget(m_amount, 2, 1);
     grid->addWidget(labelFor(QStringLiteral("podana kwota jest:"), m_kind, m_editor), 2, 2);
@@ -269,7 +266,7 @@ void InvoiceWindow::buildEditor(QVBoxLayout *layout)
 
     for (QWidget *field : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_pkwiu),
                            static_cast<QWidget *>(m_quantity), static_cast<QWidget *>(m_unit),
-                           static_cast<QWidget *>(m_rate), static_cast<QWidget *>(m_amount),
+                           static_cast<QWidget *>(m_amount),
                            static_cast<QWidget *>(m_kind)})
         field->installEventFilter(this);
     connect(m_name, &QComboBox::currentTextChanged, this, [this](const QString &name) {
@@ -279,7 +276,8 @@ void InvoiceWindow::buildEditor(QVBoxLayout *layout)
     connect(m_quantity, &QLineEdit::textChanged, this, &InvoiceWindow::recomputeLine);
     connect(m_amount, &QLineEdit::textChanged, this, &InvoiceWindow::recomputeLine);
     connect(m_kind, &QComboBox::currentIndexChanged, this, &InvoiceWindow::recomputeLine);
-    connect(m_rate, &QComboBox::currentTextChanged, this, &InvoiceWindow::recomputeLine);
+    connect(m_rate, &visits::VatRatePicker::rateChanged, this, &InvoiceWindow::recomputeLine);
+    connect(m_rate, &visits::VatRatePicker::rateConfirmed, this, [this] { m_amount->setFocus(); });
     connect(m_saveLine, &QPushButton::clicked, this, &InvoiceWindow::saveLine);
     connect(cancel, &QPushButton::clicked, this, &InvoiceWindow::cancelLine);
 }
@@ -425,15 +423,6 @@ int InvoiceWindow::currentLineRow() const
     return current.isValid() ? current.row() : -1;
 }
 
-void InvoiceWindow::fillRates()
-{
-    const QString current = m_rate->currentText();
-    m_rate->clear();
-    for (const visits::VatRateList::Rate &rate : visits::VatRateList(m_repository.store()).rates())
-        m_rate->addItem(rate.rate);
-    m_rate->setCurrentText(current);
-}
-
 AmountKind InvoiceWindow::chosenKind() const
 {
     return m_kind->currentIndex() < 0 ? AmountKind::None : AmountKind(m_kind->currentIndex());
@@ -445,14 +434,14 @@ void InvoiceWindow::addLine()
     const Money grossPrice = row >= 0 ? m_lineModel->lines().at(row).grossPrice : Money();
     m_editing = InvoiceLine();
     m_editing.invoice = m_invoice.id;
-    fillRates();
+    m_rate->reloadRates();
     m_editor->setTitle(QStringLiteral("Dopisywanie pozycji"));
     m_name->setCurrentText(QString());
     m_pkwiu->clear();
     m_quantity->setText(QStringLiteral("1"));
     m_unit->setCurrentText(QStringLiteral("szt."));
     const std::optional<QVariantMap> cfg = config::CfgStore(m_repository.store()).read();
-    m_rate->setCurrentText(cfg ? cfg->value(QStringLiteral("FAKTURAVATPREFERENCE")).toString().trimmed() : QString());
+    m_rate->setRate(cfg ? cfg->value(QStringLiteral("FAKTURAVATPREFERENCE")).toString().trimmed() : QString());
     m_kind->setCurrentIndex(int(AmountKind::GrossPrice));
     m_amount->setText(moneyText(grossPrice));
     m_editor->show();
@@ -466,13 +455,13 @@ void InvoiceWindow::editLine()
     if (row < 0 || m_numbering->isVisible())
         return;
     m_editing = m_lineModel->lines().at(row);
-    fillRates();
+    m_rate->reloadRates();
     m_editor->setTitle(QStringLiteral("Poprawianie pozycji"));
     m_name->setCurrentText(m_editing.name);
     m_pkwiu->setText(m_editing.pkwiu);
     m_quantity->setText(m_editing.quantity);
     m_unit->setCurrentText(m_editing.unit);
-    m_rate->setCurrentText(m_editing.rate);
+    m_rate->setRate(m_editing.rate);
     const AmountKind kind = Lines::kindOf(m_editing.status, int(m_lineModel->lines().size()));
     m_kind->setCurrentIndex(int(kind));
     m_amount->setText(moneyText(Lines::amountOf(m_editing, kind)));
@@ -488,7 +477,7 @@ void InvoiceWindow::recomputeLine()
     const std::optional<Money> amount = Money::parse(m_amount->text());
     QString error;
     const auto values = Lines::compute(chosenKind(), amount.value_or(Money()), m_quantity->text(),
-                                       m_rate->currentText(), &error);
+                                       m_rate->rate(), &error);
     if (!values) {
         m_computed->setText(error);
         return;
@@ -509,7 +498,7 @@ void InvoiceWindow::saveLine()
         return;
     }
     QString error;
-    const auto values = Lines::compute(chosenKind(), *amount, m_quantity->text(), m_rate->currentText(), &error);
+    const auto values = Lines::compute(chosenKind(), *amount, m_quantity->text(), m_rate->rate(), &error);
     if (!values) {
         Messages::error(error, this);
         m_quantity->setFocus();
@@ -520,7 +509,7 @@ void InvoiceWindow::saveLine()
     line.pkwiu = m_pkwiu->text();
     line.quantity = m_quantity->text().trimmed();
     line.unit = m_unit->currentText();
-    line.rate = m_rate->currentText().trimmed();
+    line.rate = m_rate->rate();
     line.status = Lines::statusOf(chosenKind());
     Lines::apply(line, *values);
     const std::optional<InvoiceWritten> written = m_repository.saveLine(line, &error);

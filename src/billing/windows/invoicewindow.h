@@ -15,6 +15,10 @@ class QSpinBox;
 class QTableView;
 class QVBoxLayout;
 
+namespace vortan::visits {
+class VatRatePicker;
+}
+
 namespace vortan::billing {
 
 class InvoiceLineModel;
@@ -72,7 +76,6 @@ private:
     void reloadLines(int keepLine);
     void showLines(const QList<InvoiceLine> &lines, int keepLine);
     void showTotals(Money net, Money vat, Money gross);
-    void fillRates();
     Invoice headerFromFields() const;
     bool headerChanged() const;
     bool mayClose();
@@ -113,7 +116,7 @@ private:
     QLineEdit *m_pkwiu = nullptr;
     QLineEdit *m_quantity = nullptr;
     QComboBox *m_unit = nullptr;
-    QComboBox *m_rate = nullptr;
+    visits::VatRatePicker *m_rate = nullptr;
     QLineEdit *m_amount = nullptr;
     QComboBox *m_kind = nullptr;
     QLabel *m_computed = nullptr;

@@ -74,6 +74,7 @@ InvoicesPage::InvoicesPage(store::RecordStore *store, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->verticalHeader()->hide();
+    m_list->horizontalHeader()->setDefaultSectionSize(100);
     m_list->horizontalHeader()->setStretchLastSection(true);
     middle->addWidget(m_list, 1);
     auto *side = new QVBoxLayout;

@@ -28,6 +28,7 @@
 #include "schedule/windows/startpage.h"
 #include "schedule/currentdoctor.h"
 #include "visits/windows/visitspage.h"
+#include "billing/windows/invoicespage.h"
 #include "schedule/windows/doctorlegendwindow.h"
 #include "schedule/windows/doctorswindow.h"
 #include "store/datastore.h"
@@ -524,6 +525,10 @@ void MainWindow::switchToPage(Page page)
         if (m_visitsPage)
             m_visitsPage->activate(patients::CurrentPatient::instance().id(), schedule::CurrentDoctor::instance().lid());
         break;
+    case Faktury:
+        if (m_invoicesPage)
+            m_invoicesPage->activate(patients::CurrentPatient::instance().id());
+        break;
     case Terminarz:
         timer(QStringLiteral("ResizeTimer"))->start();
         if (m_schedulePage && m_showStepsDone)
@@ -673,6 +678,16 @@ void MainWindow::setVisitsPage(visits::VisitsPage *page)
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Wizyty)
             m_visitsPage->activate(patient, schedule::CurrentDoctor::instance().lid());
+    });
+}
+
+void MainWindow::setInvoicesPage(billing::InvoicesPage *page)
+{
+    m_invoicesPage = page;
+    placePage(Faktury, page);
+    connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
+        if (currentPage() == Faktury)
+            m_invoicesPage->activate(patient);
     });
 }
 

@@ -26,6 +26,9 @@ class PatientsPage;
 namespace vortan::chart {
 class PatientCardWindow;
 }
+namespace vortan::billing {
+class InvoicesPage;
+}
 namespace vortan::visits {
 class VisitsPage;
 }
@@ -70,6 +73,8 @@ public:
     // The WIZYTY page; it follows the current patient while it is in front.
     void setVisitsPage(visits::VisitsPage *page);
     visits::VisitsPage *visitsPage() const { return m_visitsPage; }
+    void setInvoicesPage(billing::InvoicesPage *page);
+    billing::InvoicesPage *invoicesPage() const { return m_invoicesPage; }
     void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
     chart::PatientCardWindow *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
@@ -168,6 +173,7 @@ private:
     schedule::StartPage *m_startPage = nullptr;
     chart::PatientCardWindow *m_cardForm = nullptr;
     visits::VisitsPage *m_visitsPage = nullptr;
+    billing::InvoicesPage *m_invoicesPage = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;

@@ -5,6 +5,7 @@
 #include "core/widgets/messages.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -127,8 +128,17 @@ ChartPage::ChartPage(const QString &textureFolder, QWidget *parent)
             label->setToolTip(hint);
             label->setAccessibleName(hint + QStringLiteral(" (ząb %1)").arg(tooth));
             label->hide();
-            label->setCursor(Qt::ArrowCursor);
-            Q_UNUSED(photograph);
+            label->setCursor(Qt::PointingHandCursor);
+            // A click opens the tooth's photograph or description; pointing makes the tooth current.
+            connect(label, &ToothPicture::pressed, this, [this, photograph](int clicked) {
+                m_current = clicked;
+                if (photograph)
+                    emit photographRequested(clicked);
+                else
+                    emit descriptionRequested(clicked);
+            });
+            label->setAttribute(Qt::WA_Hover);
+            label->installEventFilter(this);
             return label;
         };
         m_photoMarkers.insert(tooth, marker(ChartPainter::photoMarkerRect(tooth), photo, QStringLiteral("Ten ząb ma zdjęcie"), true));
@@ -146,9 +156,6 @@ ChartPage::ChartPage(const QString &textureFolder, QWidget *parent)
     m_milk = m_menu->addAction(QStringLiteral("Mleczny"), this, &ChartPage::setToothMilk);
     m_permanent->setCheckable(true);
     m_milk->setCheckable(true);
-    // The description and photograph window of a tooth is not here yet.
-    m_describe->setEnabled(false);
-    m_photograph->setEnabled(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_toolbars, 1);
@@ -203,6 +210,12 @@ QToolButton *ChartPage::stateButton(const QString &name) const
 ToothPicture *ChartPage::glyphPicture(int tooth) const
 {
     return m_glyphs.value(tooth);
+}
+
+QImage ChartPage::glyphImage(int tooth) const
+{
+    const ToothPicture *picture = m_glyphs.value(tooth);
+    return picture ? picture->pixmap().toImage() : QImage();
 }
 
 ToothPicture *ChartPage::diagramPicture(int tooth) const
@@ -314,6 +327,14 @@ void ChartPage::setToothPermanent()
 void ChartPage::setToothMilk()
 {
     setType(QStringLiteral("M"));
+}
+
+bool ChartPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter)
+        if (auto *marker = qobject_cast<ToothPicture *>(watched))
+            m_current = marker->tooth();
+    return QWidget::eventFilter(watched, event);
 }
 
 QImage ChartPage::panelImage() const

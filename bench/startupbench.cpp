@@ -1,8 +1,9 @@
 // Time from launch to the enabled main window, embedded, on an empty practice database and on one
 // with 100 000 patients and about 20 000 appointments. Prints the figures; the goal is under 1 s.
 //
-//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup] [--megabytes N]
+//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup|chart] [--megabytes N]
 #include "backupbench.h"
+#include "chartbench.h"
 #include "benchsupport.h"
 #include "demoseeder.h"
 #include "patientsbench.h"
@@ -114,6 +115,10 @@ int main(int argc, char *argv[])
     }
     if (only == QLatin1String("backup")) {
         measureBackups(megabytes);
+        return 0;
+    }
+    if (only == QLatin1String("chart")) {
+        measureChart(runs);
         return 0;
     }
     if (only == QLatin1String("book")) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,9 @@
 namespace vortan::chart {
 
 namespace {
+
+// Above the markers (y 107) the panel is empty.
+constexpr int HiddenTop = 104;
 
 // The states' names as the buttons' hints; state 1 is caries when planned, a filling when done.
 QString stateName(int k, bool done)
@@ -104,8 +108,18 @@ ChartPage::ChartPage(const QString &textureFolder, QWidget *parent)
     connect(m_undo, &QPushButton::clicked, this, &ChartPage::undoLastChange);
     connect(m_clear, &QPushButton::clicked, this, &ChartPage::clearAllTeeth);
 
-    m_panel = new QWidget(this);
+    // The panel's top holds nothing above the markers: it is left out of view, and the rest scrolls
+    // when the card is too small for it.
+    auto *view = new QWidget;
+    view->setFixedSize(ChartPainter::PanelWidth, ChartPainter::PanelHeight - HiddenTop);
+    m_panel = new QWidget(view);
     m_panel->setFixedSize(ChartPainter::PanelWidth, ChartPainter::PanelHeight);
+    m_panel->move(0, -HiddenTop);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(view);
+    scroll->setAccessibleName(QStringLiteral("Diagram zębów"));
     auto *background = new QLabel(m_panel);
     background->setPixmap(QPixmap::fromImage(ChartPainter::panelBackground()));
     background->setGeometry(0, 0, ChartPainter::PanelWidth, ChartPainter::PanelHeight);
@@ -162,9 +176,9 @@ ChartPage::ChartPage(const QString &textureFolder, QWidget *parent)
     buttons->addWidget(m_undo);
     buttons->addWidget(m_clear);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 2, 0, 0);
     layout->addLayout(buttons);
-    layout->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
-    layout->addStretch();
+    layout->addWidget(scroll, 1);
 }
 
 void ChartPage::open(const ToothDictionary &dictionary, TextureCache::Source textures, const ChartStates &teeth,

@@ -113,6 +113,7 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     top->addWidget(m_progress);
     top->addWidget(m_modif);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4); // the chart's 782 pixels fit an 800 pixel screen
     layout->addLayout(top);
     layout->addWidget(m_personal);
     layout->addWidget(m_pageCover, 1);

@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -159,10 +160,20 @@ PerioPage::PerioPage(QWidget *parent) : QWidget(parent)
         m_pictures.insert(tooth, picture);
     }
 
+    // Everything scrolls when the card is too small for it.
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(2, 2, 2, 2);
+    contentLayout->addWidget(heading);
+    contentLayout->addLayout(top, 1);
+    contentLayout->addWidget(m_band, 0, Qt::AlignHCenter);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addLayout(top, 1);
-    layout->addWidget(m_band, 0, Qt::AlignHCenter);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
     updateCoverAndButtons();
 }
 

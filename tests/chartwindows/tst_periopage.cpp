@@ -3,6 +3,7 @@
 #include "sqltest.h"
 
 #include "chart/periostore.h"
+#include "store/conflict.h"
 #include "chart/windows/chartpage.h"
 #include "chart/windows/patientcardwindow.h"
 #include "chart/windows/periopage.h"
@@ -84,6 +85,7 @@ private slots:
     void toothIsAddedByNumber_data();
     void toothIsAddedByNumber();
     void removingTheLastToothCoversTheLists();
+    void aRowChangedElsewhereIsNotOverwritten();
 };
 
 void TstPerioPage::editsMarkTheCardAndEveryChangedRowIsSaved()
@@ -213,6 +215,21 @@ void TstPerioPage::removingTheLastToothCoversTheLists()
     QVERIFY(!card.page->records().isChanged());
     QVERIFY(card.card->save());
     QCOMPARE(scalar(card.practice.database(), QStringLiteral("select count(*) from PERIO")).toInt(), 0);
+}
+
+void TstPerioPage::aRowChangedElsewhereIsNotOverwritten()
+{
+    Card card;
+    card.select(0);
+    Card::choose(card.page->depthBox(0), 2);
+    // Another workstation writes the same record meanwhile.
+    exec(card.practice.database(), QStringLiteral("update PERIO set GK1 = 8, STAMP = dateadd(1 minute to STAMP) "
+                                                  "where ID = (select min(ID) from PERIO)"));
+    QVERIFY(!card.card->save());
+    QCOMPARE(card.messages.shown, QStringList{store::ChangedElsewhereMessage});
+    QCOMPARE(card.stored(QStringLiteral("GK1"), 0), QStringLiteral("8"));
+    QVERIFY(card.card->isModified());
+    QCOMPARE(card.page->records().row(0).depths[0], 2); // the input stays
 }
 
 QTEST_MAIN(TstPerioPage)

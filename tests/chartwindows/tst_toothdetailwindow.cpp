@@ -8,7 +8,9 @@
 #include "imaging/picturefile.h"
 #include "store/textblob.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,6 +111,23 @@ void TstToothDetailWindow::descriptionGoesWithTheSave()
     card.card->editToothDescription(21);
     QCOMPARE(shown, QStringLiteral("Ząb martwy"));
     QCOMPARE(card.card->findChild<ToothDetailWindow *>(), nullptr);
+
+    // Reached from the tooth menu of the current tooth and from the tooth's marker.
+    ChartPage *chart = card.card->chartPage();
+    chart->recordStateOnTooth(21, {24, 20}, Qt::LeftButton);
+    for (QAction *action : chart->toothMenu()->actions()) {
+        if (action->text() != QStringLiteral("Opis zęba"))
+            continue;
+        QVERIFY(action->isEnabled());
+        shown.clear();
+        card.inToothWindow([&shown](ToothDetailWindow *window) { shown = window->descriptionEdit()->toPlainText(); }, false);
+        action->trigger();
+        QCOMPARE(shown, QStringLiteral("Ząb martwy"));
+    }
+    shown.clear();
+    card.inToothWindow([&shown](ToothDetailWindow *window) { shown = window->descriptionEdit()->toPlainText(); }, false);
+    QTest::mouseClick(chart->descriptionMarker(21), Qt::LeftButton);
+    QCOMPARE(shown, QStringLiteral("Ząb martwy"));
 }
 
 void TstToothDetailWindow::cancelDropsOnlyThisDescription()

@@ -74,7 +74,11 @@ void measureChart(int runs)
 
         PatientCardWindow window(&td);
         window.resize(1024, 720);
-        window.openPatient(1); // the first opening installs the tooth pictures and fills the texture files
+        // The first opening installs the tooth pictures and fills the texture files.
+        if (!window.openPatient(1) || window.chartPage()->teeth().state(11) == ToothState::cleared()) {
+            QTextStream(stderr) << "the card did not open with its chart\n";
+            return;
+        }
         window.show();
         QApplication::processEvents();
         bench::report(QStringLiteral("opening a card with a full chart (64 pictures)"),

@@ -1,8 +1,9 @@
 // Time from launch to the enabled main window, embedded, on an empty practice database and on one
 // with 100 000 patients and about 20 000 appointments. Prints the figures; the goal is under 1 s.
 //
-//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup|invoices] [--megabytes N]
+//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup|chart|invoices] [--megabytes N]
 #include "backupbench.h"
+#include "chartbench.h"
 #include "benchsupport.h"
 #include "demoseeder.h"
 #include "patientsbench.h"
@@ -117,13 +118,16 @@ int main(int argc, char *argv[])
         measureBackups(megabytes);
         return 0;
     }
+    if (only == QLatin1String("chart")) {
+        measureChart(runs);
+        return 0;
+    }
     if (only == QLatin1String("invoices")) {
         measureInvoices(runs);
         return 0;
     }
     if (only == QLatin1String("book")) {
         measureAppointmentBook(runs);
-    measureInvoices(runs);
         return 0;
     }
 

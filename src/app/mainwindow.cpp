@@ -737,6 +737,8 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
 
 int MainWindow::openCard(int patientId)
 {
+    if (m_cardForm)
+        m_cardForm->setCurrentDoctor(schedule::CurrentDoctor::instance().lid());
     if (!m_cardForm || !m_cardForm->openPatient(patientId))
         return 0;
     int saved = 0;

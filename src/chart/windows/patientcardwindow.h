@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/carddata.h"
+#include "chart/toothphotos.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -19,6 +20,7 @@ namespace vortan::chart {
 
 class ChartPage;
 class PersonalDataBox;
+class PerioPage;
 
 // "Karta Pacjenta - VORTAN DEMO": one patient's record. The personal data at the top and the pages
 // below (interview, endodontic record, the dental chart, the periodontal chart), which plug in here.
@@ -34,10 +36,13 @@ public:
     // be read (the message was shown).
     bool openPatient(int patientId);
     void setKeepCase(bool keep);
+    // The doctor current in the main window: new periodontal records are his.
+    void setCurrentDoctor(int lid) { m_doctor = lid; }
 
     const CardData &data() const { return m_data; }
     PersonalDataBox *personalData() const { return m_personal; }
     ChartPage *chartPage() const { return m_chart; }
+    PerioPage *perioPage() const { return m_perio; }
     bool isModified() const;
     bool pagesCovered() const;
     ReturnTarget returnTarget() const { return m_returnTarget; }
@@ -57,6 +62,8 @@ public slots:
     void editNotes();
     void showImportantNote();
     void chooseReferrer(bool checked);
+    void editToothDescription(int tooth);
+    void editToothPhotograph(int tooth);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -71,13 +78,17 @@ private:
     // What the photo viewer left in the card, written by the next save.
     enum class PhotoChange { None, Chosen, Cleared };
     PhotoChange m_photoChange = PhotoChange::None;
+    ToothPhotos m_toothPhotos; // the tooth photographs chosen or removed, written by the next save
     void showReferral(int extId);
     void openChart();
+    void refreshToothMarkers();
 
     store::DataStore *m_store;
     CardData m_data;
     PersonalDataBox *m_personal;
     ChartPage *m_chart;
+    PerioPage *m_perio;
+    int m_doctor = 0;
     QToolBar *m_toolBar;
     QTabWidget *m_pages;
     QStackedWidget *m_pageCover;

@@ -554,6 +554,10 @@ void MainWindow::setVisitsPage(visits::VisitsPage *page)
 {
     m_visitsPage = page;
     placePage(Wizyty, page);
+    connect(page, &visits::VisitsPage::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->refreshLocally(prefix);
+    });
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Wizyty)
             m_visitsPage->activate(patient, schedule::CurrentDoctor::instance().lid());

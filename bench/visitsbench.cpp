@@ -64,7 +64,7 @@ bool preparePractice(const QString &folder)
         }
         store::Connection::close(QStringLiteral("bench-visits-check"));
         if (complete) {
-            out() << "  kept practice: " << database << "\n";
+            out() << "  kept practice: " << database << "\n" << Qt::flush;
             return true;
         }
         QFile::remove(database); // an interrupted seeding: made again
@@ -95,7 +95,7 @@ bool preparePractice(const QString &folder)
         return false;
     }
     out() << "  seeded " << seeded.patients << " patients, " << seeded.visits << " visits, " << seeded.costLines
-          << " cost lines in " << clock.elapsed() / 1000 << " s\n";
+          << " cost lines in " << clock.elapsed() / 1000 << " s\n" << Qt::flush;
     return true;
 }
 
@@ -103,7 +103,7 @@ bool preparePractice(const QString &folder)
 
 void measureVisits(int runs)
 {
-    out() << "Visits\n";
+    out() << "Visits\n" << Qt::flush;
     const QString folder = benchFolder();
     if (!preparePractice(folder))
         return;
@@ -131,7 +131,7 @@ void measureVisits(int runs)
     report(QStringLiteral("visit list of a patient"),
            medianMs(runs, [&] { page.activate(patients.at(pick++ % patients.size()), 1); }), 30,
            engineMs(runs, db, sample.sql, sample.values));
-    out() << "    (" << page.model()->rowCount() << " visits listed)\n";
+    out() << "    (" << page.model()->rowCount() << " visits listed)\n" << Qt::flush;
 
     // The visits opened: one of each patient.
     QList<int> visitIds;

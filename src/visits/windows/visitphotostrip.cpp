@@ -28,7 +28,7 @@ QIcon thumbnailOf(const QString &path)
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && size.height() > 0)
-        reader.setScaledSize(size.scaled(ThumbnailHeight * 4, ThumbnailHeight, Qt::KeepAspectRatio));
+        reader.setScaledSize(size.scaled(ThumbnailHeight * 4 / 3, ThumbnailHeight, Qt::KeepAspectRatio));
     const QImage image = reader.read();
     if (image.isNull())
         return {};
@@ -47,9 +47,11 @@ VisitPhotoStrip::VisitPhotoStrip(store::RecordStore *store, QWidget *parent)
     m_thumbnails->setFlow(QListView::LeftToRight);
     m_thumbnails->setWrapping(false);
     m_thumbnails->setMovement(QListView::Static);
-    m_thumbnails->setIconSize(QSize(ThumbnailHeight * 4, ThumbnailHeight));
+    m_thumbnails->setIconSize(QSize(ThumbnailHeight * 4 / 3, ThumbnailHeight));
+    m_thumbnails->setSpacing(2);
+    m_thumbnails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_thumbnails->setMouseTracking(true);
-    m_thumbnails->setFixedHeight(ThumbnailHeight + 24);
+    m_thumbnails->setFixedHeight(ThumbnailHeight + 26);
     // The chosen photograph gets a red frame.
     m_thumbnails->setStyleSheet(QStringLiteral("QListWidget::item:selected { border: 2px solid red; }"));
     layout->addWidget(m_thumbnails, 3);
@@ -117,8 +119,10 @@ void VisitPhotoStrip::rebuild(int keepId)
         const QString path = localFile(m_photos.at(i));
         if (path.isEmpty())
             continue; // a row whose file is gone is counted, not shown
-        auto *item = new QListWidgetItem(thumbnailOf(path), QString::number(m_thumbnails->count() + 1), m_thumbnails);
+        // Numbered as the strip shows them; the hint is the file.
+        auto *item = new QListWidgetItem(thumbnailOf(path), QString(), m_thumbnails);
         item->setToolTip(QDir::toNativeSeparators(path));
+        item->setData(Qt::AccessibleTextRole, QString(QStringLiteral("Zdjęcie nr ") + QString::number(m_thumbnails->count())));
         item->setData(IndexRole, i);
         if (m_photos.at(i).id == keepId)
             keepRow = m_thumbnails->count() - 1;

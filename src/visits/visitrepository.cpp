@@ -11,6 +11,7 @@
 #include "store/transaction.h"
 
 #include <QDateTime>
+#include <QSqlRecord>
 
 namespace vortan::visits {
 
@@ -218,18 +219,17 @@ std::optional<Visit> VisitRepository::load(int id, QString *error) const
     return visitOf(*query);
 }
 
-QList<VisitListRow> VisitRepository::list(const VisitFilter &filter, QString *error) const
+VisitRepository::Statement VisitRepository::listStatement(const VisitFilter &filter)
 {
-    QList<VisitListRow> rows;
+    Statement statement;
     QString sql = QStringLiteral("select w.ID, w.LP, w.DATA, w.GODZINA, w.PACJENT, w.LEKARZ, w.PACJENTINFO from WIZYTY w");
     QStringList conditions;
-    QVariantList values;
     switch (filter.scope) {
     case VisitFilter::Scope::Patient:
         if (filter.patient <= 0)
-            return rows; // no current patient, no visits
+            return statement; // no current patient, no visits
         conditions << QStringLiteral("w.PACJENT = ?");
-        values << filter.patient;
+        statement.values << filter.patient;
         break;
     case VisitFilter::Scope::Orphans:
         sql += QStringLiteral(" left outer join PACJENCI p on w.PACJENT = p.ID");
@@ -240,14 +240,36 @@ QList<VisitListRow> VisitRepository::list(const VisitFilter &filter, QString *er
     }
     if (filter.date && filter.scope != VisitFilter::Scope::Orphans) {
         conditions << QStringLiteral("w.DATA = ?");
-        values << *filter.date;
+        statement.values << *filter.date;
     }
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     sql += QStringLiteral(" order by UPPER(w.PACJENTINFO), w.LP, w.DATA, w.GODZINA");
+    statement.sql = sql;
+    return statement;
+}
 
+QList<VisitListRow> VisitRepository::listRows(const QSqlQueryModel &model)
+{
+    QList<VisitListRow> rows;
+    rows.reserve(model.rowCount());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QSqlRecord record = model.record(row);
+        rows << VisitListRow{record.value(0).toInt(),  record.value(1).toInt(), record.value(2).toDate(),
+                             record.value(3).toTime(), record.value(4).toInt(), record.value(5).toInt(),
+                             record.value(6).toString()};
+    }
+    return rows;
+}
+
+QList<VisitListRow> VisitRepository::list(const VisitFilter &filter, QString *error) const
+{
+    QList<VisitListRow> rows;
+    const Statement statement = listStatement(filter);
+    if (statement.sql.isEmpty())
+        return rows;
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(), sql, values, error);
+    auto query = runStatement(m_store->database(), statement.sql, statement.values, error);
     while (query && query->next())
         rows << VisitListRow{query->value(0).toInt(),  query->value(1).toInt(), query->value(2).toDate(),
                              query->value(3).toTime(), query->value(4).toInt(), query->value(5).toInt(),

@@ -6,6 +6,7 @@
 #include "store/recordstore.h"
 
 #include <QList>
+#include <QSqlQueryModel>
 
 #include <optional>
 
@@ -51,6 +52,16 @@ public:
     std::optional<Visit> add(int patient, int doctor, QString *error);
     std::optional<Visit> load(int id, QString *error = nullptr) const;
     QList<VisitListRow> list(const VisitFilter &filter, QString *error = nullptr) const;
+    // The statement list() runs, for the shared list that other workstations' changes re-read;
+    // empty when the filter lists nothing (no current patient).
+    struct Statement
+    {
+        QString sql;
+        QVariantList values;
+    };
+    static Statement listStatement(const VisitFilter &filter);
+    // The rows of a list read by that statement.
+    static QList<VisitListRow> listRows(const QSqlQueryModel &model);
 
     // Writes what the visit window edits (doctor, date, hour, description, payment) with the totals
     // of the stored lines, and drops coded-list rows whose tagged line left the description; one

@@ -1,5 +1,7 @@
 #include "visitsession.h"
 
+#include "store/transaction.h"
+
 namespace vortan::visits {
 
 VisitSession::VisitSession(VisitRepository *repository, Visit visit, bool isNew)
@@ -80,11 +82,30 @@ bool VisitSession::recalculate(QString *error)
     return written.has_value();
 }
 
-store::WriteResult VisitSession::save()
+store::WriteResult VisitSession::save(const std::function<bool(QString *)> &alongside)
 {
-    const store::WriteResult written = m_repository->save(m_visit);
-    if (written.ok())
-        m_new = false;
+    const Visit edited = m_visit;
+    const auto failed = [this, &edited](const QString &message) {
+        m_visit = edited; // the stamp and totals of a write that was rolled back are not the row's
+        store::WriteResult result;
+        result.status = store::WriteResult::Status::Failed;
+        result.message = message;
+        return result;
+    };
+    store::WriteTransaction write(m_repository->store()->database());
+    if (!write.isActive())
+        return failed(write.error());
+    store::WriteResult written = m_repository->save(m_visit);
+    if (!written.ok()) {
+        m_visit = edited;
+        return written;
+    }
+    QString error;
+    if (alongside && !alongside(&error))
+        return failed(error);
+    if (!write.commit(&error))
+        return failed(error);
+    m_new = false;
     return written;
 }
 

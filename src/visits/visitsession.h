@@ -2,6 +2,8 @@
 
 #include "visitrepository.h"
 
+#include <functional>
+
 namespace vortan::visits {
 
 // One visit open in the visit window: the visit as edited, whether it was added by this window
@@ -34,8 +36,10 @@ public:
     // written when any total differs.
     bool recalculate(QString *error);
 
-    // "Tak" on closing (or printing): the visit is written and no longer new.
-    store::WriteResult save();
+    // "Tak" on closing (or printing): the visit is written and no longer new. `alongside` writes
+    // what belongs with it (the next appointment) in the same transaction; when it fails nothing
+    // is written and the visit stays as edited.
+    store::WriteResult save(const std::function<bool(QString *)> &alongside = {});
     // "Nie" on closing: a new visit goes with everything written for it; a stored one stays as
     // stored.
     bool discard(QString *error);

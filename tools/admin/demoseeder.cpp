@@ -1,14 +1,25 @@
 #include "demoseeder.h"
 
+#include "demohistorydata.h"
+
 #include "chart/chartstates.h"
 #include "chart/personalrules.h"
 #include "chart/toothstate.h"
+#include "core/money.h"
+#include "visits/codeddictionary.h"
+#include "visits/vatrates.h"
 #include "store/connection.h"
 #include "store/datastore.h"
 #include "store/transaction.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QImage>
 #include <QList>
+#include <QPainter>
+#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -379,7 +390,7 @@ public:
         if (!m_transaction->isActive())
             return fail(m_transaction->error());
         const bool done = readBases() && insertPatients() && insertCharts() && insertDoctors()
-                && insertPerio() && insertAppointments() && fillPractice() && commitBatch();
+                && insertPerio() && insertAppointments() && insertHistory() && fillPractice() && commitBatch();
         finishStatements();
         m_transaction.reset(); // rolls back an unfinished batch
         return done;
@@ -410,6 +421,10 @@ private:
         m_result->patients += m_pending.patients;
         m_result->doctors += m_pending.doctors;
         m_result->appointments += m_pending.appointments;
+        m_result->visits += m_pending.visits;
+        m_result->costLines += m_pending.costLines;
+        m_result->codedEntries += m_pending.codedEntries;
+        m_result->photos += m_pending.photos;
         m_pending = SeedResult();
         m_rowsInBatch = 0;
         ++m_batch;
@@ -712,6 +727,279 @@ private:
                     }
                 }
             }
+        }
+        return true;
+    }
+
+    struct PriceRow
+    {
+        QString code;
+        QString description;
+        Money gross;
+        QString vat;
+    };
+
+    // The price list in the catalogue (codes it already holds keep the practice's entry) and the
+    // VAT rates in an empty VAT table.
+    bool insertCatalogue(QHash<QString, PriceRow> &prices)
+    {
+        QVariant greatest, vatCount;
+        if (!readGreatest(u"select max(ID) from KATALOG"_s, &greatest)
+            || !readGreatest(u"select count(*) from VAT"_s, &vatCount))
+            return false;
+        int id = qMax(0, greatest.toInt());
+        if (vatCount.toInt() == 0) {
+            QVariant vatGreatest;
+            if (!readGreatest(u"select max(ID) from VAT"_s, &vatGreatest))
+                return false;
+            int vatId = qMax(0, vatGreatest.toInt());
+            Insert vat(m_db, u"VAT"_s, {u"ID"_s, u"STAWKAVAT"_s, u"OPIS"_s, u"STAMP"_s});
+            const Registered registered(m_inserts, &vat);
+            for (const auto &rate : demo::vatRates)
+                if (!vat.exec(m_batch, {++vatId, QString::fromUtf16(rate[0]), QString::fromUtf16(rate[1]), m_now}))
+                    return fail(vat.error());
+        }
+        QSet<QString> known;
+        {
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            if (!query.exec(u"select KOD from KATALOG"_s))
+                return fail(query.lastError().text());
+            while (query.next())
+                known.insert(query.value(0).toString().trimmed().toUpper());
+        }
+        Insert insert(m_db, u"KATALOG"_s, {u"ID"_s, u"KOD"_s, u"OPIS"_s, u"NETTO"_s, u"CENA"_s, u"VAT"_s, u"STAMP"_s});
+        const Registered registered(m_inserts, &insert);
+        for (const demo::PriceItem &item : demo::priceList) {
+            PriceRow row{QString::fromUtf16(item.code), QString::fromUtf16(item.description),
+                         Money::fromRaw(qint64(item.grossZloty) * Money::UnitsPerZloty), QString::fromUtf16(item.vat)};
+            prices.insert(row.code, row);
+            if (known.contains(row.code))
+                continue;
+            const auto both = visits::Vat::fromGross(row.gross, row.vat);
+            const Money net = both ? both->net : row.gross;
+            if (!insert.exec(m_batch, {++id, row.code, row.description, net.toDouble(), row.gross.toDouble(), row.vat, m_now}))
+                return fail(insert.error());
+        }
+        return true;
+    }
+
+    // The dictionary entries, added where WKATALOG has no entry of the same kind and description.
+    bool insertDictionary()
+    {
+        QVariant greatest;
+        if (!readGreatest(u"select max(ID) from WKATALOG"_s, &greatest))
+            return false;
+        int id = qMax(0, greatest.toInt());
+        QSet<QString> known;
+        {
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            if (!query.exec(u"select TYP, OPIS from WKATALOG"_s))
+                return fail(query.lastError().text());
+            while (query.next())
+                known.insert(query.value(0).toString() + u'|' + query.value(1).toString().trimmed());
+        }
+        Insert insert(m_db, u"WKATALOG"_s, {u"ID"_s, u"KOD"_s, u"ICD_9_CM"_s, u"OPIS"_s, u"TYP"_s});
+        const Registered registered(m_inserts, &insert);
+        for (const demo::DictionaryItem &item : demo::dictionary) {
+            const QString kind(QChar(item.kind));
+            const QString description = QString::fromUtf16(item.description);
+            if (known.contains(kind + u'|' + description))
+                continue;
+            if (!insert.exec(m_batch, {++id, QString::fromUtf16(item.code), textOrNull(QString::fromUtf16(item.icd)),
+                                       description, kind}))
+                return fail(insert.error());
+        }
+        return true;
+    }
+
+    static QByteArray photographJpeg()
+    {
+        QImage image(320, 240, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 320, 240);
+        gradient.setColorAt(0, QColor(250, 236, 222));
+        gradient.setColorAt(1, QColor(190, 90, 90));
+        painter.fillRect(image.rect(), gradient);
+        painter.setBrush(QColor(245, 245, 240));
+        painter.setPen(Qt::NoPen);
+        for (int tooth = 0; tooth < 6; ++tooth)
+            painter.drawRoundedRect(30 + tooth * 45, 80, 38, 70, 12, 12);
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 85);
+        return bytes;
+    }
+
+    bool insertHistory()
+    {
+        if (m_options.visits <= 0 || m_patients.isEmpty())
+            return true;
+        QList<int> doctors = m_doctors;
+        if (doctors.isEmpty()) {
+            QSqlQuery query(m_db);
+            query.setForwardOnly(true);
+            if (!query.exec(u"select LID from LEKARZE where LID > 0 order by LID"_s))
+                return fail(query.lastError().text());
+            while (query.next())
+                doctors << query.value(0).toInt();
+            if (doctors.isEmpty())
+                doctors << 1;
+        }
+        QHash<QString, PriceRow> prices;
+        if (!insertCatalogue(prices) || !insertDictionary())
+            return false;
+
+        QVariant visitBase, lineBase, photoBase;
+        int codedBase[3] = {0, 0, 0};
+        const QString codedTables[3] = {u"ROZPOZNANIA"_s, u"LECZENIE"_s, u"MATERIALY"_s};
+        if (!readGreatest(u"select max(ID) from WIZYTY"_s, &visitBase)
+            || !readGreatest(u"select max(ID) from KOSZTY"_s, &lineBase)
+            || !readGreatest(u"select max(ID) from ZDJECIA"_s, &photoBase))
+            return false;
+        for (int t = 0; t < 3; ++t) {
+            QVariant greatest;
+            if (!readGreatest(u"select max(ID) from "_s + codedTables[t], &greatest))
+                return false;
+            codedBase[t] = qMax(0, greatest.toInt());
+        }
+        int visitId = qMax(0, visitBase.toInt());
+        int lineId = qMax(0, lineBase.toInt());
+        int photoId = qMax(0, photoBase.toInt());
+
+        Insert visitInsert(m_db, u"WIZYTY"_s,
+                           {u"ID"_s, u"LP"_s, u"PACJENT"_s, u"LEKARZ"_s, u"PACJENTINFO"_s, u"DATA"_s, u"GODZINA"_s,
+                            u"PRZEBIEG"_s, u"STAMP"_s, u"STATUS"_s, u"PSTAMP"_s, u"FAKTUROWANA"_s, u"WINIEN"_s,
+                            u"WPLATA"_s, u"SALDO"_s});
+        Insert lineInsert(m_db, u"KOSZTY"_s,
+                          {u"ID"_s, u"KOD"_s, u"WIZYTA"_s, u"PACJENT"_s, u"LP"_s, u"OPIS"_s, u"WINIEN"_s, u"SALDO"_s,
+                           u"STATUS"_s, u"VAT"_s, u"TMP"_s, u"STAMP"_s, u"ZAPISANO"_s});
+        const QStringList codedColumns = {u"ID"_s, u"KOD"_s, u"ICD_9_CM"_s, u"OPIS"_s, u"STATUS"_s, u"PACJENT"_s, u"WIZYTA"_s};
+        Insert diagnosisInsert(m_db, codedTables[0], codedColumns);
+        Insert treatmentInsert(m_db, codedTables[1], codedColumns);
+        Insert materialInsert(m_db, codedTables[2], codedColumns);
+        Insert photoInsert(m_db, u"ZDJECIA"_s, {u"ID"_s, u"PACJENT"_s, u"WIZYTA"_s, u"ZDJECIE"_s, u"DATA"_s, u"NOTATKA"_s, u"STAMP"_s});
+        Insert *codedInserts[3] = {&diagnosisInsert, &treatmentInsert, &materialInsert};
+        const Registered r1(m_inserts, &visitInsert), r2(m_inserts, &lineInsert), r3(m_inserts, &diagnosisInsert),
+            r4(m_inserts, &treatmentInsert), r5(m_inserts, &materialInsert), r6(m_inserts, &photoInsert);
+
+        int weightSum = 0;
+        for (const demo::VisitKind &kind : demo::visitKinds)
+            weightSum += kind.weight;
+        static const int teeth[] = {11, 12, 13, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 26, 27, 28,
+                                    31, 32, 33, 34, 35, 36, 37, 38, 41, 42, 43, 44, 45, 46, 47, 48};
+        const visits::CodedKind codedKinds[3] = {visits::CodedKind::Diagnosis, visits::CodedKind::Treatment,
+                                                 visits::CodedKind::Material};
+
+        QByteArray photoBytes;
+        const bool photographs = !m_options.imagesFolder.isEmpty() && QDir().mkpath(m_options.imagesFolder);
+        constexpr int MaxPhotographs = 100;
+        int photographsWritten = 0;
+
+        Random random(streamSeed(m_options.seed, 5));
+        QList<int> numbers(m_patients.size(), 0); // LP so far, per new patient
+        const QDate first = m_options.today.addYears(-10);
+        const qint64 span = qMax<qint64>(1, first.daysTo(m_options.today));
+        const QTime opening(8, 0);
+
+        for (int i = 0; i < m_options.visits; ++i) {
+            // Dates rise with the count, so each patient's numbers follow the calendar.
+            const QDate date = first.addDays((qint64(i) + 1) * span / m_options.visits);
+            const QTime time = opening.addSecs(60 * 30 * random.below(16));
+            const int index = random.below(int(m_patients.size()));
+            const int patient = m_patientBase + 1 + index;
+            const int doctor = doctors.at(random.below(int(doctors.size())));
+
+            int pick = random.below(weightSum);
+            const demo::VisitKind *kind = &demo::visitKinds[0];
+            for (const demo::VisitKind &candidate : demo::visitKinds) {
+                if (pick < candidate.weight) {
+                    kind = &candidate;
+                    break;
+                }
+                pick -= candidate.weight;
+            }
+            const QString tooth = kind->tooth ? QString::number(teeth[random.below(32)]) : QString();
+
+            QString description = QString::fromUtf16(kind->complaint);
+            if (kind->tooth)
+                description = description.arg(tooth);
+            const int coded[3][2] = {{kind->diagnosis, -1}, {kind->treatment, -1}, {kind->material, kind->secondMaterial}};
+            for (int t = 0; t < 3; ++t)
+                for (int entry : coded[t])
+                    if (entry >= 0)
+                        description += u'\n' + visits::CodedText::taggedLine(codedKinds[t], tooth,
+                                                                             QString::fromUtf16(demo::dictionary[entry].description));
+            description += u'\n' + QString::fromUtf16(kind->advice);
+
+            QList<PriceRow> charged;
+            for (const char16_t *code : kind->charges)
+                if (code)
+                    charged << prices.value(QString::fromUtf16(code));
+            if (random.percent(8))
+                charged << prices.value(QString::fromUtf16(demo::extras[random.below(int(std::size(demo::extras)))]));
+            Money owed;
+            for (const PriceRow &price : std::as_const(charged))
+                owed += price.gross;
+
+            // Most pay at once; some leave part of it, a few everything, for later.
+            Money paid = owed;
+            const int roll = random.below(100);
+            if (roll < 6)
+                paid = Money();
+            else if (roll < 14)
+                paid = Money::fromRaw(owed.raw() / 2 / (10 * Money::UnitsPerZloty) * (10 * Money::UnitsPerZloty));
+            const Money balance = paid - owed;
+
+            const int number = ++numbers[index];
+            ++visitId;
+            if (!visitInsert.exec(m_batch, {visitId, number, patient, doctor, m_patients.at(index), date, time,
+                                            description, m_now, u"N"_s, store::DataStore::WriteTag, u"F"_s,
+                                            owed.toDouble(), paid.toDouble(), balance.toDouble()}))
+                return fail(visitInsert.error());
+            ++m_pending.visits;
+
+            const QDateTime written(date, time.addSecs(20 * 60));
+            int lineNumber = 0;
+            for (const PriceRow &price : std::as_const(charged)) {
+                if (!lineInsert.exec(m_batch, {++lineId, price.code, visitId, patient, ++lineNumber, price.description,
+                                               price.gross.toDouble(), price.gross.toDouble(), u"N"_s, price.vat,
+                                               u"-"_s, m_now, written}))
+                    return fail(lineInsert.error());
+                ++m_pending.costLines;
+            }
+            for (int t = 0; t < 3; ++t)
+                for (int entry : coded[t]) {
+                    if (entry < 0)
+                        continue;
+                    const demo::DictionaryItem &item = demo::dictionary[entry];
+                    if (!codedInserts[t]->exec(m_batch, {++codedBase[t], QString::fromUtf16(item.code),
+                                                         textOrNull(QString::fromUtf16(item.icd)),
+                                                         QString::fromUtf16(item.description), u"N"_s, patient, visitId}))
+                        return fail(codedInserts[t]->error());
+                    ++m_pending.codedEntries;
+                }
+
+            if (photographs && photographsWritten < MaxPhotographs && random.percent(1) && random.percent(50)) {
+                if (photoBytes.isEmpty())
+                    photoBytes = photographJpeg();
+                const QString name = u"P%1W%2%3.jpg"_s.arg(patient).arg(visitId).arg(written.toString(u"yyyyMMddHHmmss"_s));
+                const QString path = QDir(m_options.imagesFolder).filePath(name);
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(photoBytes) != photoBytes.size() || !file.commit())
+                    return fail(u"Nie można zapisać pliku "_s + path);
+                ++photographsWritten;
+                if (!photoInsert.exec(m_batch, {++photoId, patient, visitId, path, date,
+                                                kind->tooth ? u"Ząb "_s + tooth + u" przed leczeniem"_s : u"Zdjęcie wewnątrzustne"_s,
+                                                m_now}))
+                    return fail(photoInsert.error());
+                ++m_pending.photos;
+            }
+            if (!rowWritten())
+                return false;
         }
         return true;
     }

@@ -17,6 +17,11 @@ struct SeedOptions
     QDate today = QDate::currentDate();
     // Rows written between two commits: a failure or a kill loses at most this many.
     int batchRows = 1000;
+    // Visits of the new patients spread over the ten years up to `today`, each with its cost
+    // lines, coded entries and payment.
+    int visits = 0;
+    // Where a few visits' photographs are written; none without it.
+    QString imagesFolder;
 };
 
 // Made-up patients go only into a database without patients, so that a demonstration never mixes
@@ -32,6 +37,10 @@ struct SeedResult
     int patients = 0;
     int doctors = 0;
     int appointments = 0; // every TERMINY row written, notes without a patient included
+    int visits = 0;
+    int costLines = 0;
+    int codedEntries = 0; // ROZPOZNANIA, LECZENIE and MATERIALY rows
+    int photos = 0;
     QString error;
     bool ok() const { return error.isEmpty(); }
 };
@@ -55,6 +64,14 @@ struct SeedResult
 // random new patient about two times in three, a few of them with a short note of the visit's
 // purpose; a few of the free slots carry a note instead (PACJENT 0). Without new patients only the
 // notes are written.
+// History: visits of random new patients with doctors of the practice (the new ones, else the
+// ones already there), dated over the ten years up to `today`, numbered per patient in date order,
+// described in Polish with tagged lines of the coded entries; the cost lines come from the price
+// list (added to the catalogue under codes it does not hold yet, with the VAT rates when the VAT
+// table is empty) and the dictionary entries are added to WKATALOG the same way. Most visits are
+// paid in full, some in part and some not at all: WINIEN is the sum of the lines, SALDO is
+// WPLATA - WINIEN. About one visit in 200 (at most 100) gets a photograph when an images folder
+// is given.
 // The practice: an empty letterhead and footer in Cfg (OWNER, OWNERL2, OWNERL3, OWNERMIASTO,
 // OWNERNIP, PROGINFO) get a demonstration practice's; filled ones stay.
 class DemoSeeder

@@ -1,4 +1,5 @@
 #include "backupcommands.h"
+#include "bulkwrites.h"
 #include "chartreportcommand.h"
 #include "billing/amountinwords.h"
 #include "core/money.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <memory>
@@ -43,7 +45,7 @@ const char *const Usage =
     "  init [--database DB]        tworzy nową bazę danych gabinetu\n"
     "  check [--database DB]       porównuje bazę ze schematem programu;\n"
     "                              kod wyjścia 1, gdy są różnice\n"
-    "  seed-demo --patients N --doctors N --weeks N [--seed S] [--database DB]\n"
+    "  seed-demo --patients N --doctors N --weeks N [--visits N] [--seed S] [--database DB]\n"
     "                              wypełnia bazę przykładowymi danymi\n"
     "  report schedule --weeks 1|2|4 [--doctor LID] [--date RRRR-MM-DD] --pdf PLIK\n"
     "                 [--database DB]  terminarz do pliku PDF (bez okna)\n"
@@ -156,7 +158,9 @@ int seedDemo(const Options &options)
     const auto doctors = options.number(QStringLiteral("--doctors"), seed.doctors, &problem);
     const auto weeks = options.number(QStringLiteral("--weeks"), seed.weeks, &problem);
     const auto seedValue = options.number(QStringLiteral("--seed"), int(seed.seed), &problem);
-    if (!patients || !doctors || !weeks || !seedValue) {
+    // Three visits a patient unless told otherwise.
+    const auto visits = options.number(QStringLiteral("--visits"), patients ? 3 * *patients : 0, &problem);
+    if (!patients || !doctors || !weeks || !seedValue || !visits) {
         err() << problem << "\n";
         return 2;
     }
@@ -164,6 +168,7 @@ int seedDemo(const Options &options)
     seed.doctors = *doctors;
     seed.weeks = *weeks;
     seed.seed = quint32(*seedValue);
+    seed.visits = *visits;
 
     const QString database = admin::resolveDatabaseString(options.values.value(QStringLiteral("--database")));
     const QString name = QStringLiteral("vortan-admin");
@@ -177,10 +182,16 @@ int seedDemo(const Options &options)
         }
         out() << "Utworzono bazę danych: " << database << "\n";
     }
+    // A database file of this computer keeps its pictures in IMG beside it, as the program does.
+    if (QFileInfo(database).isFile())
+        seed.imagesFolder = QFileInfo(database).absolutePath() + QStringLiteral("/IMG/");
     admin::SeedResult result;
     admin::InvoiceSeedResult invoices;
     QElapsedTimer clock;
     clock.start();
+    // Set before the connection opens (the engine reads the mode at the first attachment) and put
+    // back once it is closed.
+    auto quick = std::make_unique<admin::BulkWrites>(database);
     {
         const QSqlDatabase db = store::Connection::open(name, database, &error);
         if (!db.isOpen()) {
@@ -192,6 +203,7 @@ int seedDemo(const Options &options)
             invoices = admin::seedInvoices(db);
     }
     store::Connection::close(name);
+    quick.reset();
     if (!result.ok()) {
         err() << "Nie udało się wypełnić bazy: " << result.error << "\n";
         if (result.patients + result.doctors + result.appointments > 0)
@@ -201,6 +213,9 @@ int seedDemo(const Options &options)
     }
     out() << "Dopisano: pacjentów " << result.patients << ", lekarzy " << result.doctors << ", terminów "
           << result.appointments << ", faktur " << invoices.invoices << " (" << clock.elapsed() << " ms)\n";
+    if (result.visits > 0)
+        out() << "Historia: wizyt " << result.visits << ", pozycji kosztorysu " << result.costLines
+              << ", wpisów ze słownika " << result.codedEntries << ", zdjęć " << result.photos << "\n";
     if (!invoices.error.isEmpty()) {
         err() << "Nie udało się wystawić faktur: " << invoices.error << "\n";
         return 1;
@@ -321,7 +336,8 @@ int main(int argc, char *argv[])
         options = Options::parse(rest, {db});
     } else if (command == QLatin1String("seed-demo")) {
         options = Options::parse(rest, {db, QStringLiteral("--patients"), QStringLiteral("--doctors"),
-                                        QStringLiteral("--weeks"), QStringLiteral("--seed")});
+                                        QStringLiteral("--weeks"), QStringLiteral("--seed"),
+                                        QStringLiteral("--visits")});
     } else {
         err() << "Nieznane polecenie: " << command << "\n\n" << Usage;
         return 2;

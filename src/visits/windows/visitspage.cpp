@@ -6,6 +6,7 @@
 #include "config/settingssnapshot.h"
 #include "core/widgets/busycursor.h"
 #include "core/widgets/messages.h"
+#include "store/datastore.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -26,8 +27,9 @@ namespace {
 const QString HintText = QStringLiteral("Wizyty wybranego Pacjenta");
 }
 
-VisitsPage::VisitsPage(store::RecordStore *store, QWidget *parent)
-    : QWidget(parent), m_repository(store), m_model(new VisitListModel(this))
+VisitsPage::VisitsPage(store::DataStore *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_listQuery(store->dataset(QStringLiteral("WizytyQ"))), m_repository(store),
+      m_model(new VisitListModel(this))
 {
     setObjectName(QStringLiteral("WizytyPage"));
     auto *layout = new QHBoxLayout(this);
@@ -106,6 +108,8 @@ VisitsPage::VisitsPage(store::RecordStore *store, QWidget *parent)
 
     m_window = new VisitWindow(store, this);
     connect(m_window, &VisitWindow::refreshRequested, this, &VisitsPage::refreshRequested);
+    // Re-read for a change made here or on another workstation.
+    connect(m_listQuery, &store::Dataset::refreshed, this, &VisitsPage::showListRead);
     updateButtons();
 }
 
@@ -129,17 +133,33 @@ QString VisitsPage::listHint() const
 
 void VisitsPage::runFilter()
 {
-    m_orphans = false;
     VisitFilter filter;
     filter.scope = m_onePatient->isChecked() ? VisitFilter::Scope::Patient : VisitFilter::Scope::All;
     filter.patient = m_patient;
     if (m_oneDate->isChecked())
         filter.date = m_date->date();
-    QString error;
-    const QList<VisitListRow> rows = m_repository.list(filter, &error);
-    if (!error.isEmpty())
-        Messages::error(error, this);
-    showRows(rows, currentVisit());
+    readList(filter);
+}
+
+void VisitsPage::readList(const VisitFilter &filter)
+{
+    m_orphans = filter.scope == VisitFilter::Scope::Orphans;
+    const VisitRepository::Statement statement = VisitRepository::listStatement(filter);
+    if (statement.sql.isEmpty()) {
+        m_listQuery->close();
+        showRows({}, 0);
+        return;
+    }
+    m_listQuery->setStatement(statement.sql, statement.values);
+    if (!m_listQuery->open(m_store->database())) {
+        Messages::error(m_listQuery->lastError(), this);
+        showRows({}, 0);
+    }
+}
+
+void VisitsPage::showListRead()
+{
+    showRows(VisitRepository::listRows(*m_listQuery->model()), currentVisit());
 }
 
 void VisitsPage::chooseSelectedDate()
@@ -153,14 +173,9 @@ void VisitsPage::showOrphanVisits()
 {
     if (!Messages::confirm(QStringLiteral("Czy pokazać nie związane z żadnym Pacjentem Wizyty ?"), this))
         return;
-    QString error;
-    const QList<VisitListRow> rows = m_repository.list({VisitFilter::Scope::Orphans, 0, std::nullopt}, &error);
-    if (!error.isEmpty()) {
-        Messages::error(error, this);
-        return;
-    }
-    showRows(rows, 0);
-    m_orphans = true;
+    m_list->clearSelection();
+    m_list->setCurrentIndex({});
+    readList({VisitFilter::Scope::Orphans, 0, std::nullopt});
 }
 
 void VisitsPage::showRows(const QList<VisitListRow> &rows, int keep)
@@ -213,6 +228,7 @@ void VisitsPage::openWindow(bool ok)
 {
     if (!ok)
         return;
+    m_window->setImagesFolder(m_store->imagesFolder());
     m_window->exec();
     const int visit = m_window->visitId();
     runFilter();
@@ -232,6 +248,8 @@ void VisitsPage::deleteVisit()
     QString error;
     if (!m_repository.remove(visit, &error))
         Messages::error(error, this);
+    else
+        emit refreshRequested(QStringLiteral("WIZYTY"));
     runFilter();
 }
 

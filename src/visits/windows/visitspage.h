@@ -10,18 +10,25 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 
+namespace vortan::store {
+class DataStore;
+class Dataset;
+}
+
 namespace vortan::visits {
 
 class VisitListModel;
 class VisitWindow;
 
 // The WIZYTY page: the visits of the current patient (or of everybody, or of one day), the
-// visits left without a patient, and adding, editing and deleting visits.
+// visits left without a patient, and adding, editing and deleting visits. The list is read through
+// the shared list `WizytyQ`, so a refresh of "WIZYTY" from this or another workstation shows it
+// again.
 class VisitsPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit VisitsPage(store::RecordStore *store, QWidget *parent = nullptr);
+    explicit VisitsPage(store::DataStore *store, QWidget *parent = nullptr);
 
     // The page has come to the front for this patient and this workstation's doctor.
     void activate(int patient, int doctor);
@@ -49,11 +56,19 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+signals:
+    // Rows of these tables were written here; the other workstations are told.
+    void refreshRequested(const QString &prefix);
+
 private:
+    void readList(const VisitFilter &filter);
+    void showListRead();
     void showRows(const QList<VisitListRow> &rows, int keep);
     void updateButtons();
     void openWindow(bool ok);
 
+    store::DataStore *m_store;
+    store::Dataset *m_listQuery;
     VisitRepository m_repository;
     int m_patient = 0;
     int m_doctor = 0;

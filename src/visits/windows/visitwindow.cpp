@@ -2,7 +2,9 @@
 
 #include "cataloguewindow.h"
 #include "dictionarywindow.h"
+#include "nextappointmentbox.h"
 #include "visitmodels.h"
+#include "visitphotostrip.h"
 
 #include "config/cfgstore.h"
 #include "core/dates.h"
@@ -11,6 +13,7 @@
 #include "visits/pricecatalogue.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -186,6 +189,14 @@ VisitWindow::VisitWindow(store::RecordStore *store, QWidget *parent)
     m_panel->hide();
     layout->addWidget(m_panel);
 
+    auto *extras = new QHBoxLayout;
+    m_photos = new VisitPhotoStrip(store, this);
+    m_next = new NextAppointmentBox(store, this);
+    m_next->setMaximumHeight(150);
+    extras->addWidget(m_photos, 3);
+    extras->addWidget(m_next, 2);
+    layout->addLayout(extras);
+
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     m_close = new QPushButton(QStringLiteral("Zamknij"), this);
@@ -241,8 +252,15 @@ bool VisitWindow::start(std::optional<VisitSession> session, const QString &erro
     showHeader();
     m_description->setPlainText(m_session->visit().description);
     showLines(0);
+    m_photos->load(m_session->visit().id, m_session->visit().patient);
+    m_next->load(m_session->visit().patient, m_currentDoctor);
     m_description->setFocus();
     return true;
+}
+
+void VisitWindow::setImagesFolder(const QString &folder)
+{
+    m_photos->setImagesFolder(folder);
 }
 
 void VisitWindow::showHeader()
@@ -529,19 +547,41 @@ bool VisitWindow::finish()
         return false;
     }
     takeHeaderInput();
-    const Messages::Answer answer = changed() ? Messages::ask(Messages::Kind::Confirmation,
+    m_photos->keepNote();
+    const bool booking = m_next->isBooking();
+    const Messages::Answer answer = changed() || booking ? Messages::ask(Messages::Kind::Confirmation,
                                                               QStringLiteral("Czy zapisać zmiany ?"),
                                                               Messages::Buttons::YesNoCancel, this)
                                               : Messages::Answer::No;
     if (answer == Messages::Answer::Cancel)
         return false;
     if (answer == Messages::Answer::Yes) {
-        const store::WriteResult written = m_session->save();
+        // A booking that cannot be written stops the save before anything is written.
+        const Booking next = m_next->booking();
+        const int doctor = m_currentDoctor;
+        if (booking) {
+            if (const QString problem = AppointmentBooking::problem(doctor, next); !problem.isEmpty()) {
+                Messages::warning(problem, this);
+                m_next->hourBox()->setFocus();
+                return false;
+            }
+        }
+        const Visit &visit = m_session->visit();
+        const auto bookAlong = [this, booking, next, doctor, &visit](QString *error) {
+            return !booking
+                   || AppointmentBooking(m_repository.store()).book(visit.patient, doctor, next, visit.number, error);
+        };
+        const store::WriteResult written = m_session->save(bookAlong);
         if (!written.ok()) {
             Messages::error(written.message, this);
+            if (written.message == NextAppointment::HourTakenMessage)
+                m_next->rebuildHours();
             return false;
         }
         m_saved = true;
+        emit refreshRequested(QStringLiteral("WIZYTY"));
+        if (booking)
+            emit refreshRequested(QStringLiteral("TERMINY"));
         return true;
     }
     QString error;

@@ -20,6 +20,8 @@ class QTimeEdit;
 namespace vortan::visits {
 
 class CostLineModel;
+class NextAppointmentBox;
+class VisitPhotoStrip;
 
 // One visit being edited: its header, the description with the tooth it is about, the cost lines
 // with the payment, and the question on closing whether the changes are kept.
@@ -45,6 +47,15 @@ public:
     QString totalText(const QString &label) const;    // "Winien", "Wpłata", "Do wpłaty"
     QString differenceHint() const;
     QString doctorText() const;
+    VisitPhotoStrip *photoStrip() const { return m_photos; }
+    NextAppointmentBox *nextAppointment() const { return m_next; }
+
+    // Where the visit's photographs are written (the data store's images folder).
+    void setImagesFolder(const QString &folder);
+
+signals:
+    // Rows of these tables were written and kept (the local refresh of this workstation).
+    void refreshRequested(const QString &prefix);
 
 public slots:
     void closeVisit(); // "Zamknij": the question, then the visit kept or dropped
@@ -111,6 +122,8 @@ private:
     QHash<QString, QLineEdit *> m_panelFields;
     QCheckBox *m_invoiced = nullptr;
     QPushButton *m_close = nullptr;
+    VisitPhotoStrip *m_photos = nullptr;
+    NextAppointmentBox *m_next = nullptr;
 };
 
 } // namespace vortan::visits

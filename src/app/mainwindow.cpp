@@ -28,6 +28,7 @@
 #include "schedule/windows/startpage.h"
 #include "schedule/currentdoctor.h"
 #include "visits/windows/visitspage.h"
+#include "imaging/windows/attachmentspage.h"
 #include "schedule/windows/doctorlegendwindow.h"
 #include "schedule/windows/doctorswindow.h"
 #include "store/datastore.h"
@@ -529,8 +530,14 @@ void MainWindow::switchToPage(Page page)
         if (m_schedulePage && m_showStepsDone)
             m_schedulePage->activate(patients::CurrentPatient::instance().id());
         break;
-    case Oswiadczenia:
     case Zalaczniki:
+        timer(QStringLiteral("ResizeTimer"))->start();
+        if (m_attachmentsPage) {
+            m_attachmentsPage->setRoot(m_values.attachmentsFolder);
+            m_attachmentsPage->activate(patients::CurrentPatient::instance().id());
+        }
+        break;
+    case Oswiadczenia:
         timer(QStringLiteral("ResizeTimer"))->start();
         break;
     default:
@@ -669,6 +676,16 @@ void MainWindow::setVisitsPage(visits::VisitsPage *page)
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Wizyty)
             m_visitsPage->activate(patient, schedule::CurrentDoctor::instance().lid());
+    });
+}
+
+void MainWindow::setAttachmentsPage(imaging::AttachmentsPage *page)
+{
+    m_attachmentsPage = page;
+    placePage(Zalaczniki, page);
+    connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
+        if (currentPage() == Zalaczniki)
+            m_attachmentsPage->activate(patient);
     });
 }
 

@@ -29,6 +29,9 @@ class PatientCardWindow;
 namespace vortan::visits {
 class VisitsPage;
 }
+namespace vortan::imaging {
+class AttachmentsPage;
+}
 namespace vortan::schedule {
 class SchedulePage;
 class StartPage;
@@ -70,6 +73,9 @@ public:
     // The WIZYTY page; it follows the current patient while it is in front.
     void setVisitsPage(visits::VisitsPage *page);
     visits::VisitsPage *visitsPage() const { return m_visitsPage; }
+    // The ZAŁĄCZNIKI page; it follows the current patient while it is in front.
+    void setAttachmentsPage(imaging::AttachmentsPage *page);
+    imaging::AttachmentsPage *attachmentsPage() const { return m_attachmentsPage; }
     void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
     chart::PatientCardWindow *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
@@ -168,6 +174,7 @@ private:
     schedule::StartPage *m_startPage = nullptr;
     chart::PatientCardWindow *m_cardForm = nullptr;
     visits::VisitsPage *m_visitsPage = nullptr;
+    imaging::AttachmentsPage *m_attachmentsPage = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;

@@ -120,7 +120,8 @@ std::optional<QList<Scanner::Device>> Scanner::devices(QString *error)
     QList<Device> result;
     for (int i = 0; list && list[i]; ++i)
         result << Device{QString::fromLocal8Bit(list[i]->name),
-                         (QString::fromLocal8Bit(list[i]->vendor) + u' ' + QString::fromLocal8Bit(list[i]->model)).trimmed()};
+                         QString(QString::fromLocal8Bit(list[i]->vendor) + u' ' + QString::fromLocal8Bit(list[i]->model))
+                             .trimmed()};
     return result;
 }
 

@@ -29,6 +29,7 @@ void writeFile(const QString &path, qint64 size, const QDateTime &written = {})
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(size, 'x'));
+    file.flush();
     if (written.isValid())
         QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
 }
@@ -69,6 +70,17 @@ void TstAttachments::initTestCase()
     QVERIFY(dll.open(QIODevice::WriteOnly));
     dll.write("test\n");
     dll.close();
+    // The backend's settings are all given: without them it scans a single pixel.
+    QFile settings(m_saneConfig.filePath(QStringLiteral("test.conf")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("number_of_devices 2\nmode Color\ndepth 8\nhand-scanner false\nthree-pass false\n"
+                   "three-pass-order RGB\nresolution_min 1.0\nresolution_max 1200.0\nresolution_quant 1.0\n"
+                   "resolution 50.0\ntest-picture \"Color pattern\"\ninvert-endianess false\nread-limit false\n"
+                   "read-limit-size 1\nread-delay false\nread-delay-duration 1000\nread-status-code \"Default\"\n"
+                   "fuzzy-parameters false\nppl-loss 0\nnon-blocking false\nselect-fd false\n"
+                   "enable-test-options false\ngeometry_min 0.0\ngeometry_max 200.0\ngeometry_quant 1.0\n"
+                   "tl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
+    settings.close();
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_saneConfig.path()));
 }
 
@@ -170,7 +182,9 @@ void TstAttachments::scannerOfTheTestBackend()
     QVERIFY(devices->first().name.startsWith(QLatin1String("test:")));
     const auto page = Scanner::scan(devices->first().name, &error);
     QVERIFY2(page, qPrintable(error));
-    QVERIFY(page->width() > 10 && page->height() > 10);
+    // 80 × 100 mm at 50 dpi, in colour.
+    QCOMPARE(page->size(), QSize(157, 196));
+    QVERIFY(!page->allGray());
     QVERIFY(!Scanner::scan(QStringLiteral("nie-ma-takiego:0"), &error));
     QVERIFY(!error.isEmpty());
 }

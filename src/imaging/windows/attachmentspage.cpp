@@ -45,7 +45,7 @@ QVariant AttachmentListModel::data(const QModelIndex &index, int role) const
         return {};
     const AttachmentEntry &entry = m_entries.at(index.row());
     switch (index.column()) {
-    case 0: return QString::number(index.row() + 1) + u'.';
+    case 0: return QString(QString::number(index.row() + 1) + u'.');
     case 1: return entry.name;
     case 2: return AttachmentFolder::sizeText(entry.size);
     case 3:

@@ -32,6 +32,9 @@ class VisitsPage;
 namespace vortan::imaging {
 class AttachmentsPage;
 }
+namespace vortan::documents {
+class StatementsPage;
+}
 namespace vortan::schedule {
 class SchedulePage;
 class StartPage;
@@ -76,6 +79,9 @@ public:
     // The ZAŁĄCZNIKI page; it follows the current patient while it is in front.
     void setAttachmentsPage(imaging::AttachmentsPage *page);
     imaging::AttachmentsPage *attachmentsPage() const { return m_attachmentsPage; }
+    // The "Druki" page of the practice's statements.
+    void setStatementsPage(documents::StatementsPage *page);
+    documents::StatementsPage *statementsPage() const { return m_statementsPage; }
     void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
     chart::PatientCardWindow *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
@@ -125,6 +131,8 @@ public slots:
     void showBackupWindow();
     // "Przypomnij": the reminder window for the start page's date.
     void showReminders();
+    // The statement document filled in for a patient ("Oświadczenie").
+    void showStatementWindow(int patientId);
     // The service repairs of the "Pomoc" menu.
     void removeDuplicatePatients();
     void tieOrphanVisits();
@@ -175,6 +183,7 @@ private:
     chart::PatientCardWindow *m_cardForm = nullptr;
     visits::VisitsPage *m_visitsPage = nullptr;
     imaging::AttachmentsPage *m_attachmentsPage = nullptr;
+    documents::StatementsPage *m_statementsPage = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;

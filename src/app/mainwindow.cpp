@@ -29,6 +29,10 @@
 #include "schedule/currentdoctor.h"
 #include "visits/windows/visitspage.h"
 #include "billing/windows/invoicespage.h"
+#include "imaging/windows/attachmentspage.h"
+#include "documents/statementreport.h"
+#include "documents/windows/statementspage.h"
+#include "documents/windows/statementwindow.h"
 #include "schedule/windows/doctorlegendwindow.h"
 #include "schedule/windows/doctorswindow.h"
 #include "store/datastore.h"
@@ -509,6 +513,9 @@ void MainWindow::switchToPage(Page page)
         m_barButtons[Terminarz]->setChecked(true);
         return;
     }
+    // An edited statement is written when its page is left.
+    if (m_pages->currentIndex() == Oswiadczenia && page != Oswiadczenia && m_statementsPage)
+        m_statementsPage->storeCurrent();
     const QScopedValueRollback<bool> switching(m_switchingPages, true);
     m_pages->setCurrentIndex(page);
     m_barButtons[page]->setChecked(true);
@@ -534,9 +541,17 @@ void MainWindow::switchToPage(Page page)
         if (m_schedulePage && m_showStepsDone)
             m_schedulePage->activate(patients::CurrentPatient::instance().id());
         break;
-    case Oswiadczenia:
     case Zalaczniki:
         timer(QStringLiteral("ResizeTimer"))->start();
+        if (m_attachmentsPage) {
+            m_attachmentsPage->setRoot(m_values.attachmentsFolder);
+            m_attachmentsPage->activate(patients::CurrentPatient::instance().id());
+        }
+        break;
+    case Oswiadczenia:
+        timer(QStringLiteral("ResizeTimer"))->start();
+        if (m_statementsPage)
+            m_statementsPage->activate();
         break;
     default:
         break;
@@ -665,6 +680,7 @@ void MainWindow::setPatientsPage(patients::PatientsPage *page)
             m_refresher->refreshLocally(prefix);
     });
     connect(page, &patients::PatientsPage::openCardRequested, this, &MainWindow::openCard);
+    connect(page, &patients::PatientsPage::statementRequested, this, &MainWindow::showStatementWindow);
 }
 
 void MainWindow::setVisitsPage(visits::VisitsPage *page)
@@ -689,6 +705,53 @@ void MainWindow::setInvoicesPage(billing::InvoicesPage *page)
         if (currentPage() == Faktury)
             m_invoicesPage->activate(patient);
     });
+}
+
+void MainWindow::setAttachmentsPage(imaging::AttachmentsPage *page)
+{
+    m_attachmentsPage = page;
+    placePage(Zalaczniki, page);
+    connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
+        if (currentPage() == Zalaczniki)
+            m_attachmentsPage->activate(patient);
+    });
+}
+
+void MainWindow::setStatementsPage(documents::StatementsPage *page)
+{
+    m_statementsPage = page;
+    placePage(Oswiadczenia, page);
+    connect(page, &documents::StatementsPage::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->refreshLocally(prefix);
+    });
+    connect(page, &documents::StatementsPage::printRequested, this, [this](const documents::Statement &statement) {
+        QString error;
+        std::optional<reports::RenderedReport> report;
+        {
+            BusyCursor busy;
+            report = documents::statementPrintout(m_store, statement, patients::CurrentPatient::instance().id(), &error);
+        }
+        if (!report) {
+            Messages::warning(error, this);
+            return;
+        }
+        reports::PrintPreviewWindow::preview(*report);
+    });
+}
+
+void MainWindow::showStatementWindow(int patientId)
+{
+    if (!m_store)
+        return;
+    QString error;
+    const auto patient = documents::readStatementPatient(m_store->database(), patientId, &error);
+    if (!patient) {
+        Messages::warning(error.isEmpty() ? QStringLiteral("Nie wybrano Pacjenta.") : error, this);
+        return;
+    }
+    documents::StatementWindow window(m_store, m_values.attachmentsFolder, *patient, this);
+    window.exec();
 }
 
 void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::StartPage *start)

@@ -32,6 +32,12 @@ class InvoicesPage;
 namespace vortan::visits {
 class VisitsPage;
 }
+namespace vortan::imaging {
+class AttachmentsPage;
+}
+namespace vortan::documents {
+class StatementsPage;
+}
 namespace vortan::schedule {
 class SchedulePage;
 class StartPage;
@@ -75,6 +81,12 @@ public:
     visits::VisitsPage *visitsPage() const { return m_visitsPage; }
     void setInvoicesPage(billing::InvoicesPage *page);
     billing::InvoicesPage *invoicesPage() const { return m_invoicesPage; }
+    // The ZAŁĄCZNIKI page; it follows the current patient while it is in front.
+    void setAttachmentsPage(imaging::AttachmentsPage *page);
+    imaging::AttachmentsPage *attachmentsPage() const { return m_attachmentsPage; }
+    // The "Druki" page of the practice's statements.
+    void setStatementsPage(documents::StatementsPage *page);
+    documents::StatementsPage *statementsPage() const { return m_statementsPage; }
     void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
     chart::PatientCardWindow *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
@@ -124,6 +136,8 @@ public slots:
     void showBackupWindow();
     // "Przypomnij": the reminder window for the start page's date.
     void showReminders();
+    // The statement document filled in for a patient ("Oświadczenie").
+    void showStatementWindow(int patientId);
     // The service repairs of the "Pomoc" menu.
     void removeDuplicatePatients();
     void tieOrphanVisits();
@@ -174,6 +188,8 @@ private:
     chart::PatientCardWindow *m_cardForm = nullptr;
     visits::VisitsPage *m_visitsPage = nullptr;
     billing::InvoicesPage *m_invoicesPage = nullptr;
+    imaging::AttachmentsPage *m_attachmentsPage = nullptr;
+    documents::StatementsPage *m_statementsPage = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;

@@ -18,6 +18,8 @@
 #include "schedule/windows/doctorswindow.h"
 #include "visits/windows/visitspage.h"
 #include "billing/windows/invoicespage.h"
+#include "imaging/windows/attachmentspage.h"
+#include "documents/windows/statementspage.h"
 #include "store/datastore.h"
 
 #include <QApplication>
@@ -88,6 +90,8 @@ bool Startup::launch()
     m_main->setSchedulePages(new schedule::SchedulePage(m_store.get()), new schedule::StartPage(m_store.get()));
     m_main->setVisitsPage(new visits::VisitsPage(m_store.get()));
     m_main->setInvoicesPage(new billing::InvoicesPage(m_store.get()));
+    m_main->setAttachmentsPage(new imaging::AttachmentsPage);
+    m_main->setStatementsPage(new documents::StatementsPage(m_store.get()));
 
     m_splash->appendLine(QStringLiteral("uruchamianie programu..."));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Startup::shutdown);

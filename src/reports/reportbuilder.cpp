@@ -9,6 +9,12 @@
 
 namespace vortan::reports {
 
+Practice Practice::fromCfg(const QVariantMap &cfg)
+{
+    const auto text = [&cfg](const char *column) { return cfg.value(QString::fromLatin1(column)).toString().trimmed(); };
+    return {text("OWNER"), text("OWNERL2"), text("OWNERL3"), text("PROGINFO")};
+}
+
 namespace {
 
 // A paint device at the layout resolution, to measure text against.

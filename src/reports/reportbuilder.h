@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QMarginsF>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -139,6 +140,9 @@ struct Practice
     QString ownerLine2;
     QString ownerLine3;
     QString programInfo;
+
+    // From the configuration row's OWNER, OWNERL2, OWNERL3 and PROGINFO.
+    static Practice fromCfg(const QVariantMap &cfg);
 };
 
 // The practice letterhead: the name in bold, the second line in italics, the third in italics

@@ -1,6 +1,7 @@
 #include "recordstore.h"
 
 #include "conflict.h"
+#include "schema.h"
 #include "connection.h"
 #include "sqlnames.h"
 #include "transaction.h"
@@ -103,8 +104,12 @@ WriteResult RecordStore::update(const RowUpdate &row)
     }
     // Every row checked by its stamp gets a new one, whatever the table's own rule says, so the
     // next workstation's check sees this write.
+    // A table without a STAMP column (OSWIADCZENIA) is checked by the values as read alone.
+    const TableDef *definition = Schema::table(row.table);
+    const bool stamped = !definition || definition->column(QStringLiteral("STAMP"));
     const QDateTime stamp = QDateTime::currentDateTime();
-    values.insert(QStringLiteral("STAMP"), stamp);
+    if (stamped)
+        values.insert(QStringLiteral("STAMP"), stamp);
 
     QStringList assignments;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -121,6 +126,8 @@ WriteResult RecordStore::update(const RowUpdate &row)
             unchanged << it.key() + QStringLiteral(" is not distinct from ?");
         condition = unchanged.join(QStringLiteral(" and "));
     }
+    if (!stamped && !byValues)
+        condition = QStringLiteral("1 = 1");
     const QString statement = QStringLiteral("update ") + row.table + QStringLiteral(" set ")
                               + assignments.join(QStringLiteral(", ")) + QStringLiteral(" where ")
                               + row.keyColumn + QStringLiteral(" = ? and ") + condition;
@@ -137,7 +144,7 @@ WriteResult RecordStore::update(const RowUpdate &row)
     if (byValues) {
         for (const QVariant &value : row.valuesWhenRead)
             update.addBindValue(value);
-    } else if (!unstamped) {
+    } else if (stamped && !unstamped) {
         update.addBindValue(row.stampWhenRead.toDateTime());
     }
     if (!update.exec()) {

@@ -39,6 +39,7 @@
 #include "store/windows/backupwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -331,7 +332,7 @@ void MainWindow::removeDuplicatePatients()
     if (!m_store || !Messages::confirm(patients::RegisterRepair::DuplicatesQuestion, this))
         return;
     const int current = patients::CurrentPatient::instance().id();
-    const patients::RegisterRepair repair(m_store->database(), m_values.attachmentsFolder);
+    const patients::RegisterRepair repair(m_store->database(), m_values.attachmentsFolder, m_store->imagesFolder());
     statusBar()->showMessage(QStringLiteral("Wybieranie Pacjentów bez Kart Pacjenta i bez wpisanych telefonów..."));
     QString error;
     std::optional<patients::RegisterRepair::DuplicateScan> scan;
@@ -344,29 +345,30 @@ void MainWindow::removeDuplicatePatients()
         Messages::error(error, this);
         return;
     }
-    // Entries that hold visits, appointments or other records of their own are never removed.
-    const QString kept = scan->keptWithRecords.isEmpty()
-                             ? QString()
-                             : QStringLiteral("\nPominięte (mają wizyty, terminy lub inne dane): ")
-                                   + QString::number(scan->keptWithRecords.size());
-    if (scan->removable.isEmpty()) {
-        if (!kept.isEmpty())
-            Messages::information(patients::RegisterRepair::removedMessage(0) + kept, this);
+    if (scan->duplicates.isEmpty())
         return;
+    if (!Messages::confirm(patients::RegisterRepair::removalQuestion(int(scan->duplicates.size())), this))
+        return;
+    QList<int> ids;
+    QHash<int, patients::RegisterRepair::Duplicate> byId;
+    for (const auto &duplicate : scan->duplicates) {
+        ids << duplicate.id;
+        byId.insert(duplicate.id, duplicate);
     }
-    if (!Messages::confirm(patients::RegisterRepair::removalQuestion(int(scan->removable.size())), this))
-        return;
-    patients::RemovalProgressWindow progress(scan->removable, this);
+    patients::RemovalProgressWindow progress(ids, this);
     progress.show();
-    const int removed = progress.run([&repair](int id, QString *why) { return repair.removeDuplicate(id, why); }, &error);
+    const int removed = progress.run(
+        [&](int id, QString *why) { return repair.mergeDuplicate(byId.value(id), why); }, &error);
     if (!error.isEmpty())
         Messages::error(error, &progress);
-    if (m_refresher)
+    if (m_refresher && removed > 0) {
         m_refresher->refreshLocally(QStringLiteral("PACJENCI"));
+        m_refresher->refreshLocally(QStringLiteral("WIZYTY"));
+    }
     if (m_patientsPage)
         m_patientsPage->selectPatient(current);
     progress.close();
-    Messages::information(patients::RegisterRepair::removedMessage(removed) + kept, this);
+    Messages::information(patients::RegisterRepair::removedMessage(removed), this);
 }
 
 void MainWindow::tieOrphanVisits()
@@ -398,8 +400,13 @@ void MainWindow::tieOrphanVisits()
         m_refresher->refreshLocally(QStringLiteral("WIZYTY"));
     // What stays untied is said too: nothing is left out silently.
     QString text = patients::RegisterRepair::tiedMessage(tied);
-    if (const qsizetype untied = orphans->size() - tied; untied > 0)
+    int ambiguous = 0;
+    for (const auto &visit : *orphans)
+        ambiguous += visit.namesakes > 1 ? 1 : 0;
+    if (const qsizetype untied = orphans->size() - tied - ambiguous; untied > 0)
         text += QStringLiteral("\nWizyt bez pasującego Pacjenta: ") + QString::number(untied);
+    if (ambiguous > 0)
+        text += QStringLiteral("\nWizyt niepowiązanych, bo pasuje kilku Pacjentów: ") + QString::number(ambiguous);
     Messages::information(text, this);
 }
 
@@ -740,6 +747,12 @@ void MainWindow::setStatementsPage(documents::StatementsPage *page)
     });
 }
 
+void MainWindow::setCardForm(chart::PatientCardWindow *card)
+{
+    m_cardForm = card;
+    connect(card, &chart::PatientCardWindow::statementRequested, this, &MainWindow::showStatementWindow);
+}
+
 void MainWindow::showStatementWindow(int patientId)
 {
     if (!m_store)
@@ -750,7 +763,9 @@ void MainWindow::showStatementWindow(int patientId)
         Messages::warning(error.isEmpty() ? QStringLiteral("Nie wybrano Pacjenta.") : error, this);
         return;
     }
-    documents::StatementWindow window(m_store, m_values.attachmentsFolder, *patient, this);
+    // Over the patient card when it asked.
+    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    documents::StatementWindow window(m_store, m_values.attachmentsFolder, *patient, owner);
     window.exec();
 }
 

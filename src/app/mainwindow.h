@@ -87,7 +87,7 @@ public:
     // The "Druki" page of the practice's statements.
     void setStatementsPage(documents::StatementsPage *page);
     documents::StatementsPage *statementsPage() const { return m_statementsPage; }
-    void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
+    void setCardForm(chart::PatientCardWindow *card);
     chart::PatientCardWindow *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
     // The patient saved, 0 when the card was closed without saving.

@@ -120,25 +120,42 @@ QList<Statement> StatementList::importText(const QString &text)
 {
     QString all = text;
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList lines = all.split(u'\n');
+    // What follows the last blank line is an unfinished block and is left out.
+    qsizetype end = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).trimmed().isEmpty())
+            end = i;
+
     QList<Statement> result;
-    QStringList block;
-    for (const QString &line : all.split(u'\n')) {
-        if (!line.trimmed().isEmpty()) {
-            block << line;
-            continue;
+    QStringList carried; // lines before the first title go with it
+    QStringList body;
+    bool open = false;
+    const auto finish = [&] {
+        // A statement ends before the blank lines that separate it from the next one; blank lines
+        // inside its text stay.
+        while (!body.isEmpty() && body.last().trimmed().isEmpty())
+            body.removeLast();
+        result.last().text = body.join(QStringLiteral("\r\n"));
+        body.clear();
+    };
+    for (qsizetype i = 0; i <= end; ++i) {
+        const QString &line = lines.at(i);
+        if (line.startsWith(u'~')) {
+            if (open)
+                finish();
+            result << Statement{0, line.mid(1).trimmed(), {}};
+            body = carried;
+            carried.clear();
+            open = true;
+        } else if (open) {
+            body << line;
+        } else if (!line.trimmed().isEmpty()) {
+            carried << line;
         }
-        const auto titleLine = std::find_if(block.cbegin(), block.cend(),
-                                            [](const QString &l) { return l.startsWith(u'~'); });
-        if (titleLine == block.cend())
-            continue; // no title yet: the block runs on
-        Statement statement;
-        statement.title = titleLine->mid(1).trimmed();
-        QStringList body = block;
-        body.removeAt(titleLine - block.cbegin());
-        statement.text = body.join(QStringLiteral("\r\n"));
-        result << statement;
-        block.clear();
     }
+    if (open)
+        finish();
     return result;
 }
 

@@ -43,9 +43,9 @@ public:
     // The exchange file "oświadczenia.txt": per statement a line "~" + title, the lines of the
     // text, an empty line.
     static QString exportText(const QList<Statement> &statements);
-    // The statements of an exchange file: a block ends at a line that is blank; its first line
-    // beginning with "~" gives the title, its other lines the text. A block without a title runs
-    // on into the next one; lines after the last blank line are left out.
+    // The statements of an exchange file: each begins at a line "~" + title and runs to the next
+    // such line, without the blank lines that end it (blank lines inside a text are kept). Lines
+    // before the first title go with it; lines after the last blank line are left out.
     static QList<Statement> importText(const QString &text);
     // Adds the imported statements whose titles (ignoring case) are not there yet; how many.
     int importNew(const QList<Statement> &imported, QString *error = nullptr) const;

@@ -2,6 +2,8 @@
 
 #include "picturerules.h"
 
+#include "core/windowspath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +26,12 @@ AttachmentFolder::AttachmentFolder(const QString &root, int patientId) : m_root(
 
 QString AttachmentFolder::path() const
 {
-    if (m_root.trimmed().isEmpty() || m_patientId <= 0)
+    // An empty root, or a Windows drive this computer has no folder for, gives no folder at all,
+    // so nothing is ever created at the top of the file system or beside the program.
+    const QString root = WindowsPath::toLocal(m_root);
+    if (root.isEmpty() || m_patientId <= 0)
         return {};
-    return QDir(m_root).filePath(QString::number(m_patientId));
+    return QDir(root).filePath(QString::number(m_patientId));
 }
 
 bool AttachmentFolder::ensureExists() const
@@ -39,7 +44,8 @@ QList<AttachmentEntry> AttachmentFolder::entries() const
     QList<AttachmentEntry> result;
     if (!isUsable())
         return result;
-    const QFileInfoList files = QDir(path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    // Hidden files (".~lock" files of an open document and the like) are no attachments.
+    const QFileInfoList files = QDir(path()).entryInfoList(QDir::Files | QDir::System);
     for (const QFileInfo &file : files)
         result << AttachmentEntry{file.fileName(), file.size(), file.lastModified()};
     std::stable_sort(result.begin(), result.end(), [](const AttachmentEntry &a, const AttachmentEntry &b) {

@@ -1,14 +1,20 @@
 #include "registerrepair.h"
 
+#include "patientregister.h"
 #include "polishupper.h"
 #include "store/transaction.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace vortan::patients {
 
@@ -24,8 +30,8 @@ QString RegisterRepair::tiedMessage(int count)
            + QString::number(count);
 }
 
-RegisterRepair::RegisterRepair(const QSqlDatabase &db, const QString &attachmentsFolder)
-    : m_db(db), m_attachmentsFolder(attachmentsFolder)
+RegisterRepair::RegisterRepair(const QSqlDatabase &db, const QString &attachmentsFolder, const QString &imagesFolder)
+    : m_db(db), m_attachmentsFolder(attachmentsFolder), m_imagesFolder(imagesFolder)
 {
 }
 
@@ -36,8 +42,11 @@ const QString candidateCondition = QStringLiteral(
     "not exists (select 1 from KARTY k where k.PACJENT = p2.ID)"
     " and (p2.TELEFON1 is null or trim(p2.TELEFON1) = '')");
 
-// Rows that make an entry more than an empty duplicate.
-const char *const ownTables[] = {"WIZYTY", "TERMINY", "FAKTURY", "WYWIAD", "ENDO", "PERIO", "ZDJECIA", "KOSZTY"};
+// Every table whose rows belong to a patient.
+const char *const patientTables[] = {"WIZYTY", "KOSZTY", "ZDJECIA", "ROZPOZNANIA", "LECZENIE", "MATERIALY",
+                                     "FAKTURY", "WYWIAD", "ENDO", "PERIO", "TERMINY", "KARTY"};
+// The rows that belong to one visit.
+const char *const visitTables[] = {"KOSZTY", "ZDJECIA", "ROZPOZNANIA", "LECZENIE", "MATERIALY"};
 
 bool fail(const QString &message, QString *error)
 {
@@ -57,74 +66,78 @@ std::optional<RegisterRepair::DuplicateScan> RegisterRepair::findDuplicates(QStr
                                    " inner join PACJENCI p2 on (p.NAZWISKO = p2.NAZWISKO and p.IMIE = p2.IMIE"
                                    " and p.ADDITIONAL = p2.ADDITIONAL and p.ID < p2.ID)"
                                    " where trim(p.ADDITIONAL) <> '' and ")
-                    + candidateCondition + QStringLiteral(" order by p.NAZWISKO, p.IMIE, p.ADDITIONAL"))) {
+                    + candidateCondition + QStringLiteral(" order by p.NAZWISKO, p.IMIE, p.ADDITIONAL, p.ID, p2.ID"))) {
         fail(pairs.lastError().text(), error);
         return std::nullopt;
     }
     DuplicateScan scan;
-    QList<int> ids;
-    QSet<int> seen;
+    QHash<int, qsizetype> seen; // duplicate -> its place in the list
     while (pairs.next()) {
         ++scan.pairs;
+        const int kept = pairs.value(2).toInt();
         const int id = pairs.value(3).toInt();
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            ids << id;
+        if (const auto at = seen.constFind(id); at != seen.cend()) {
+            // Merged into the first entry of the name, never into another duplicate.
+            Duplicate &known = scan.duplicates[*at];
+            known.keptId = std::min(known.keptId, kept);
+            continue;
         }
-    }
-    pairs.finish();
-
-    QSqlQuery own(m_db);
-    for (int id : ids) {
-        bool hasOwn = false;
-        for (const char *table : ownTables) {
-            own.prepare(QStringLiteral("select first 1 1 from ") + QString::fromLatin1(table)
-                        + QStringLiteral(" where PACJENT = ?"));
-            own.addBindValue(id);
-            if (!own.exec()) {
-                fail(own.lastError().text(), error);
-                return std::nullopt;
-            }
-            hasOwn = own.next();
-            own.finish();
-            if (hasOwn)
-                break;
-        }
-        if (!hasOwn) {
-            own.prepare(QStringLiteral("select ZDJECIE from PACJENCI where ID = ?"));
-            own.addBindValue(id);
-            if (own.exec() && own.next())
-                hasOwn = !own.value(0).toString().trimmed().isEmpty();
-            own.finish();
-        }
-        if (!hasOwn && !m_attachmentsFolder.isEmpty()) {
-            const QDir folder(QDir(m_attachmentsFolder).filePath(QString::number(id)));
-            hasOwn = folder.exists() && !folder.isEmpty();
-        }
-        (hasOwn ? scan.keptWithRecords : scan.removable) << id;
+        seen.insert(id, scan.duplicates.size());
+        scan.duplicates << Duplicate{id, kept};
     }
     return scan;
 }
 
-bool RegisterRepair::removeDuplicate(int id, QString *error) const
+bool RegisterRepair::mergeDuplicate(const Duplicate &duplicate, QString *error) const
 {
     store::WriteTransaction transaction(m_db);
     if (!transaction.isActive())
         return fail(transaction.error(), error);
-    QSqlQuery remove(m_db);
-    QString statement = QStringLiteral("delete from PACJENCI p2 where p2.ID = ? and ") + candidateCondition;
-    for (const char *table : ownTables)
-        statement += QStringLiteral(" and not exists (select 1 from ") + QString::fromLatin1(table)
-                     + QStringLiteral(" o where o.PACJENT = p2.ID)");
-    remove.prepare(statement);
-    remove.addBindValue(id);
-    if (!remove.exec())
-        return fail(remove.lastError().text(), error);
-    if (remove.numRowsAffected() != 1)
-        return fail(QStringLiteral("Pacjent ") + QString::number(id)
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("select p2.ZDJECIE from PACJENCI p2 where p2.ID = ? and ") + candidateCondition
+                  + QStringLiteral(" and exists (select 1 from PACJENCI k where k.ID = ?)"));
+    query.addBindValue(duplicate.id);
+    query.addBindValue(duplicate.keptId);
+    if (!query.exec())
+        return fail(query.lastError().text(), error);
+    if (!query.next())
+        return fail(QStringLiteral("Pacjent ") + QString::number(duplicate.id)
                         + QStringLiteral(" został zmieniony na innym stanowisku i nie jest już zbędnym wpisem."),
                     error);
-    return transaction.commit(error);
+    const QString photograph = query.value(0).toString();
+    query.finish();
+    for (const char *table : patientTables) {
+        query.prepare(QStringLiteral("update ") + QString::fromLatin1(table) + QStringLiteral(" set PACJENT = ? where PACJENT = ?"));
+        query.addBindValue(duplicate.keptId);
+        query.addBindValue(duplicate.id);
+        if (!query.exec())
+            return fail(query.lastError().text(), error);
+    }
+    query.prepare(QStringLiteral("delete from PACJENCI where ID = ?"));
+    query.addBindValue(duplicate.id);
+    if (!query.exec())
+        return fail(query.lastError().text(), error);
+    if (!transaction.commit(error))
+        return false;
+    putFilesAside(duplicate.id, photograph);
+    return true;
+}
+
+void RegisterRepair::putFilesAside(int id, const QString &photograph) const
+{
+    const QDate today = QDate::currentDate();
+    if (!m_attachmentsFolder.isEmpty()) {
+        const QString folder = QDir(m_attachmentsFolder).filePath(QString::number(id));
+        if (QFileInfo(folder).isDir())
+            QDir().rename(folder, PatientRegister::asideName(folder, today));
+    }
+    // The stored value may be a whole Windows path; only its file name counts.
+    const QString name = QFileInfo(QString(photograph).replace(u'\\', u'/')).fileName();
+    if (!m_imagesFolder.isEmpty() && !name.isEmpty() && name != QLatin1String("..")) {
+        const QString file = QDir(m_imagesFolder).filePath(name);
+        if (QFileInfo(file).isFile())
+            QFile::rename(file, PatientRegister::asideName(file, today));
+    }
 }
 
 std::pair<QString, QString> RegisterRepair::namesOf(const QString &patientInfo)
@@ -163,17 +176,19 @@ std::optional<QList<RegisterRepair::OrphanVisit>> RegisterRepair::findOrphanVisi
         fail(query.lastError().text(), error);
         return std::nullopt;
     }
-    QHash<QString, int> byName;
-    while (query.next()) {
-        const QString key = polishUpper(query.value(2).toString().trimmed()) + u'\n'
-                            + polishUpper(query.value(1).toString().trimmed());
-        if (!byName.contains(key))
-            byName.insert(key, query.value(0).toInt());
-    }
+    QHash<QString, QList<int>> byName;
+    while (query.next())
+        byName[polishUpper(query.value(2).toString().trimmed()) + u'\n' + polishUpper(query.value(1).toString().trimmed())]
+            << query.value(0).toInt();
     for (OrphanVisit &visit : visits) {
         const auto [surname, firstName] = namesOf(visit.patientInfo);
-        if (!surname.isEmpty())
-            visit.match = byName.value(polishUpper(surname) + u'\n' + polishUpper(firstName));
+        if (surname.isEmpty())
+            continue;
+        const QList<int> namesakes = byName.value(polishUpper(surname) + u'\n' + polishUpper(firstName));
+        visit.namesakes = int(namesakes.size());
+        // Of several namesakes none is chosen: the visit could belong to any of them.
+        if (namesakes.size() == 1)
+            visit.match = namesakes.first();
     }
     return visits;
 }
@@ -198,6 +213,13 @@ bool RegisterRepair::tieVisit(const OrphanVisit &visit, QString *error) const
         return fail(QStringLiteral("Wizyta ") + QString::number(visit.visitId)
                         + QStringLiteral(" została zmieniona na innym stanowisku."),
                     error);
+    for (const char *table : visitTables) {
+        update.prepare(QStringLiteral("update ") + QString::fromLatin1(table) + QStringLiteral(" set PACJENT = ? where WIZYTA = ?"));
+        update.addBindValue(visit.match);
+        update.addBindValue(visit.visitId);
+        if (!update.exec())
+            return fail(update.lastError().text(), error);
+    }
     return transaction.commit(error);
 }
 

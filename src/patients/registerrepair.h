@@ -15,28 +15,35 @@ namespace vortan::patients {
 class RegisterRepair
 {
 public:
-    explicit RegisterRepair(const QSqlDatabase &db, const QString &attachmentsFolder = QString());
+    // The folders of the patients' attachments and photographs, where the files of a removed
+    // duplicate are put aside; empty when unknown (its files are then left where they are).
+    explicit RegisterRepair(const QSqlDatabase &db, const QString &attachmentsFolder = QString(),
+                            const QString &imagesFolder = QString());
 
     // --- patients entered more than once ------------------------------------------------------
 
     static const QString DuplicatesQuestion;
 
     // Pairs of entries with equal surname, first name and ADDITIONAL (an empty ADDITIONAL never
-    // pairs), the later entry (larger ID) being the duplicate when it has no chart and no
-    // TELEFON1. A duplicate that holds anything else of its own (visits, appointments, invoices,
-    // interview answers, endodontic or periodontal records, a photograph, an attachments folder)
-    // is kept and counted: removing it would lose that or leave it to a future patient of the
-    // same number.
+    // pairs); the later entry (larger ID) is the duplicate when it has no chart and no TELEFON1.
+    // Each duplicate appears once, merged into the first entry it pairs with.
+    struct Duplicate
+    {
+        int id = 0;
+        int keptId = 0;
+    };
     struct DuplicateScan
     {
         int pairs = 0;
-        QList<int> removable;      // each ID once, in the order the pairs were read
-        QList<int> keptWithRecords;
+        QList<Duplicate> duplicates; // in the order the pairs were read
     };
     std::optional<DuplicateScan> findDuplicates(QString *error = nullptr) const;
-    // Removes one duplicate in its own transaction, checked again at that moment; false with the
-    // database's message (or why it no longer qualifies) when it was not removed.
-    bool removeDuplicate(int id, QString *error = nullptr) const;
+    // Moves everything of the duplicate (visits with their cost lines, photographs and coded
+    // entries, invoices, interview answers, endodontic and periodontal records, appointments) to
+    // the kept entry and removes the duplicate, in one transaction, after checking again that it
+    // still qualifies. Its attachments folder and photograph are then renamed aside, so a later
+    // patient given its number inherits nothing. False with the reason when nothing was done.
+    bool mergeDuplicate(const Duplicate &duplicate, QString *error = nullptr) const;
 
     static QString removalQuestion(int count) { return QStringLiteral("USUWAĆ ") + QString::number(count) + QStringLiteral(" WPISÓW ?"); }
     static QString removedMessage(int count)
@@ -58,15 +65,20 @@ public:
         int visitId = 0;
         QVariant storedPatient; // the PACJENT it names, as read (null for none)
         QString patientInfo;
-        int match = 0;          // the patient of that name (case ignored), 0 when there is none
+        int match = 0;          // the one patient of that name (case ignored); 0 for none or several
+        int namesakes = 0;      // how many patients have that name
     };
     std::optional<QList<OrphanVisit>> findOrphanVisits(QString *error = nullptr) const;
-    // Ties the visit to its match, provided it still names the patient it named when read.
+    // Ties the visit and its cost lines, photographs and coded entries to its match in one
+    // transaction, provided the visit still names the patient it named when read.
     bool tieVisit(const OrphanVisit &visit, QString *error = nullptr) const;
 
 private:
+    void putFilesAside(int id, const QString &photograph) const;
+
     QSqlDatabase m_db;
     QString m_attachmentsFolder;
+    QString m_imagesFolder;
 };
 
 } // namespace vortan::patients

@@ -103,9 +103,9 @@ void TstStatements::exchangeFileRoundTrip()
     QVERIFY(practice.isOpen());
     StatementList list(&practice.store);
     QVERIFY(list.add(QStringLiteral("Zgoda na leczenie"), QStringLiteral("Wyrażam zgodę\r\nna leczenie.")));
-    QVERIFY(list.add(QStringLiteral("RODO"), QStringLiteral("Zgoda na przetwarzanie danych.")));
+    QVERIFY(list.add(QStringLiteral("RODO"), QStringLiteral("Zgoda na przetwarzanie danych.\r\n\r\nAdministrator: gabinet.")));
     const QString exported = StatementList::exportText(*list.all());
-    QCOMPARE(exported, QStringLiteral("~RODO\r\nZgoda na przetwarzanie danych.\r\n\r\n"
+    QCOMPARE(exported, QStringLiteral("~RODO\r\nZgoda na przetwarzanie danych.\r\n\r\nAdministrator: gabinet.\r\n\r\n"
                                       "~Zgoda na leczenie\r\nWyrażam zgodę\r\nna leczenie.\r\n\r\n"));
 
     OpenStore empty;
@@ -114,9 +114,11 @@ void TstStatements::exchangeFileRoundTrip()
     QCOMPARE(other.importNew(StatementList::importText(exported)), 2);
     QCOMPARE(titlesOf(*other.all()), QStringList({"RODO", "Zgoda na leczenie"}));
     QCOMPARE(other.all()->at(1).text, QStringLiteral("Wyrażam zgodę\r\nna leczenie."));
+    // A blank line inside a text does not split it.
+    QCOMPARE(other.all()->at(0).text, QStringLiteral("Zgoda na przetwarzanie danych.\r\n\r\nAdministrator: gabinet."));
     QCOMPARE(other.importNew(StatementList::importText(exported.toUpper())), 0); // titles ignore case
 
-    // A block without a title runs on into the next; what follows the last blank line is left out.
+    // Lines before the first title go with it; what follows the last blank line is left out.
     const QList<Statement> odd = StatementList::importText(
         QStringLiteral("wstęp\n\n~Pierwsze\ntekst\n\nbez końca\n~Drugie\nreszta"));
     QCOMPARE(titlesOf(odd), QStringList({"Pierwsze"}));

@@ -52,6 +52,7 @@ private slots:
     void sizeText_data();
     void sizeText();
     void listHoldsFilesByTimeOfWriting();
+    void windowsRootIsMapped();
     void copyingInNeverReplaces();
     void renaming_data();
     void renaming();
@@ -117,11 +118,25 @@ void TstAttachments::listHoldsFilesByTimeOfWriting()
     writeFile(folder.filePath(QStringLiteral(".ukryty")), 1, base.addDays(1));
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("podfolder")));
     const QList<AttachmentEntry> entries = folder.entries();
-    QCOMPARE(namesOf(entries), QStringList({"rtg.jpg", ".ukryty", "zgoda.pdf"}));
+    QCOMPARE(namesOf(entries), QStringList({"rtg.jpg", "zgoda.pdf"})); // no hidden files, no folders
     QCOMPARE(AttachmentFolder::dateText(entries.first().written), QStringLiteral("2026-12-01 10:00:00"));
-    QVERIFY(folder.remove(QStringLiteral(".ukryty")));
     QVERIFY(!folder.remove(QStringLiteral("../125/zgoda.pdf")));
-    QCOMPARE(folder.entries().size(), 2);
+    QVERIFY(folder.remove(QStringLiteral("rtg.jpg")));
+    QCOMPARE(folder.entries().size(), 1);
+}
+
+void TstAttachments::windowsRootIsMapped()
+{
+    TestFolder program;
+    QTemporaryDir disk;
+    QVERIFY(QDir(disk.path()).mkpath(QStringLiteral("Gabinet/Zalaczniki")));
+    // Unmapped, the drive gives no folder at all.
+    QVERIFY(!AttachmentFolder(QStringLiteral("X:\\GABINET\\zalaczniki"), 5).isUsable());
+    IniFile ini = IniFile::inFolder(program.path(), QStringLiteral("VORTAN.INI"));
+    QVERIFY(ini.setValue(QStringLiteral("Drives"), QStringLiteral("X"), disk.path()));
+    const AttachmentFolder folder(QStringLiteral("X:\\GABINET\\zalaczniki"), 5);
+    QCOMPARE(folder.path(), disk.filePath(QStringLiteral("Gabinet/Zalaczniki/5")));
+    QVERIFY(!AttachmentFolder(QStringLiteral("  "), 5).isUsable());
 }
 
 void TstAttachments::copyingInNeverReplaces()
@@ -219,11 +234,12 @@ void TstAttachments::pageScansIntoThePatientsFolder()
     QCOMPARE(messages.shown.size(), 1); // the refused name
     QVERIFY(!QDir(root.filePath(QStringLiteral("13"))).exists());
 
-    // The patient changes while the scanner works: the page is dropped.
+    // The patient changes while the scanner works: the page still goes to the one it was for.
+    messages.inputs << QStringLiteral("drugi");
     QTest::mouseClick(page.scanButton(), Qt::LeftButton);
     page.activate(14);
     QVERIFY(finished.wait(30000));
-    QVERIFY(messages.takeLast().contains(QStringLiteral("innego Pacjenta")));
+    QVERIFY(QFile::exists(root.filePath(QStringLiteral("12/drugi.jpg"))));
     QCOMPARE(page.model()->rowCount(), 0);
 
     // The choice is remembered for the next opening.
@@ -233,7 +249,7 @@ void TstAttachments::pageScansIntoThePatientsFolder()
     again.activate(12);
     QVERIFY(listedAgain.wait(30000));
     QCOMPARE(again.sources()->currentIndex(), 0);
-    QCOMPARE(again.model()->rowCount(), 1);
+    QCOMPARE(again.model()->rowCount(), 2);
 }
 
 QTEST_MAIN(TstAttachments)

@@ -191,12 +191,15 @@ void TstAdmin::repairsRunHeadless()
         return admin(arguments);
     };
 
-    Run run = repair("duplicates", true);
+    // Two namesakes: the visit is left until the duplicate is gone.
+    Run run = repair("orphans", true);
+    QVERIFY2(run.exitCode == 0 && run.out.contains(QStringLiteral("Pasuje kilku Pacjentów (2): wizyta 1")), qPrintable(run.out));
+    run = repair("duplicates", true);
     QVERIFY2(run.exitCode == 0 && run.out.contains(QStringLiteral("Do usunięcia: 2")), qPrintable(run.out));
-    run = repair("orphans", true);
-    QVERIFY2(run.exitCode == 0 && run.out.contains(QStringLiteral("wizyta 1 (Nowak Jan) -> pacjent 1")), qPrintable(run.out));
     run = repair("duplicates", false);
     QVERIFY2(run.out.contains(QStringLiteral("Liczba usuniętych wielokrotnych zapisów: 1")), qPrintable(run.out));
+    run = repair("orphans", true);
+    QVERIFY2(run.exitCode == 0 && run.out.contains(QStringLiteral("wizyta 1 (Nowak Jan) -> pacjent 1")), qPrintable(run.out));
     run = repair("orphans", false);
     QVERIFY2(run.out.contains(QStringLiteral("Liczba powiązanych wizyt: 1")), qPrintable(run.out));
     run = repair("orphans", false);

@@ -5,6 +5,8 @@
 #include "patients/registerrepair.h"
 #include "store/connection.h"
 
+#include <QFileInfo>
+
 namespace vortan::admin {
 
 namespace {
@@ -20,24 +22,22 @@ int duplicates(const patients::RegisterRepair &repair, bool dryRun, QTextStream 
         return 1;
     }
     out << "Par wielokrotnych wpisów: " << scan->pairs << "\n";
-    for (int id : scan->keptWithRecords)
-        out << "Pozostaje (ma wizyty, terminy lub inne dane): " << id << "\n";
     int removed = 0;
-    for (int id : scan->removable) {
+    for (const auto &duplicate : scan->duplicates) {
         if (dryRun) {
-            out << "Do usunięcia: " << id << "\n";
+            out << "Do usunięcia: " << duplicate.id << " (dane przeniesione do " << duplicate.keptId << ")\n";
             continue;
         }
-        if (!repair.removeDuplicate(id, &error)) {
-            err << "Przerwano przy pacjencie " << id << ": " << error << "\n";
+        if (!repair.mergeDuplicate(duplicate, &error)) {
+            err << "Przerwano przy pacjencie " << duplicate.id << ": " << error << "\n";
             out << patients::RegisterRepair::removedMessage(removed) << "\n";
             return 1;
         }
-        out << "Usunięto: " << id << "\n";
+        out << "Usunięto: " << duplicate.id << " (dane przeniesione do " << duplicate.keptId << ")\n";
         ++removed;
     }
     if (dryRun)
-        out << "Do usunięcia razem: " << scan->removable.size() << " (nic nie zmieniono)\n";
+        out << "Do usunięcia razem: " << scan->duplicates.size() << " (nic nie zmieniono)\n";
     else
         out << patients::RegisterRepair::removedMessage(removed) << "\n";
     return 0;
@@ -59,7 +59,11 @@ int orphans(const patients::RegisterRepair &repair, bool dryRun, QTextStream &ou
     int untied = 0;
     for (const auto &visit : *visits) {
         if (!visit.match) {
-            out << "Bez pasującego Pacjenta: wizyta " << visit.visitId << " (" << visit.patientInfo << ")\n";
+            if (visit.namesakes > 1)
+                out << "Pasuje kilku Pacjentów (" << visit.namesakes << "): wizyta ";
+            else
+                out << "Bez pasującego Pacjenta: wizyta ";
+            out << visit.visitId << " (" << visit.patientInfo << ")\n";
             ++untied;
             continue;
         }
@@ -78,9 +82,9 @@ int orphans(const patients::RegisterRepair &repair, bool dryRun, QTextStream &ou
         ++tied;
     }
     if (dryRun)
-        out << "Do powiązania razem: " << tied << ", bez pasującego Pacjenta: " << untied << " (nic nie zmieniono)\n";
+        out << "Do powiązania razem: " << tied << ", niepowiązane: " << untied << " (nic nie zmieniono)\n";
     else
-        out << patients::RegisterRepair::tiedMessage(tied) << "\nBez pasującego Pacjenta: " << untied << "\n";
+        out << patients::RegisterRepair::tiedMessage(tied) << "\nNiepowiązane: " << untied << "\n";
     return 0;
 }
 
@@ -117,7 +121,10 @@ int repairCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         // The workstation's attachments folder, when this machine has one: a duplicate with
         // files of its own there is kept.
-        const patients::RegisterRepair repair(db, WorkstationSettings::text(Setting::AttachmentsPath));
+        // The images beside a database file of this computer, as the program keeps them.
+        const QFileInfo file(database);
+        const patients::RegisterRepair repair(db, WorkstationSettings::text(Setting::AttachmentsPath),
+                                              file.isFile() ? file.absolutePath() + QStringLiteral("/IMG") : QString());
         code = what == QLatin1String("duplicates") ? duplicates(repair, dryRun, out, err)
                                                    : orphans(repair, dryRun, out, err);
     }

@@ -21,6 +21,7 @@
 #include "store/datastore.h"
 #include "store/textblob.h"
 
+#include <QMetaMethod>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -53,13 +54,16 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     m_toolBar = new QToolBar(this);
     m_toolBar->setAccessibleName(QStringLiteral("Karta Pacjenta"));
     connect(m_toolBar->addAction(QStringLiteral("Zapisz")), &QAction::triggered, this, &PatientCardWindow::save);
-    // The visit history, the card printout and the statements plug in here; until then their
-    // buttons are disabled.
+    // The visit history and the card printout plug in here; until then their buttons are disabled.
     m_toolBar->addAction(QStringLiteral("Historia Pacjenta"))->setEnabled(false);
     m_toolBar->addAction(QStringLiteral("Drukuj"))->setEnabled(false);
     connect(m_toolBar->addAction(QStringLiteral("Wizyty")), &QAction::triggered, this, &PatientCardWindow::openVisits);
     connect(m_toolBar->addAction(QStringLiteral("Terminarz")), &QAction::triggered, this, &PatientCardWindow::openSchedule);
-    m_toolBar->addAction(QStringLiteral("Oświadczenie"))->setEnabled(false);
+    // The statement is filled from the stored patient, so it waits for the first save.
+    m_statementAction = m_toolBar->addAction(QStringLiteral("Oświadczenie"));
+    connect(m_statementAction, &QAction::triggered, this, [this] {
+        emit statementRequested(m_data.patientId());
+    });
     connect(m_toolBar->addAction(QStringLiteral("Zamknij")), &QAction::triggered, this, &PatientCardWindow::closeCard);
 
     m_modif = new QCheckBox(this);
@@ -187,6 +191,7 @@ bool PatientCardWindow::openPatient(int patientId)
         m_warningTimer.start();
     }
     m_personal->field(QStringLiteral("Nazwisko"))->setFocus();
+    updateStatementAction();
     return true;
 }
 
@@ -437,6 +442,7 @@ bool PatientCardWindow::save()
     m_personal->load(m_data, m_personal->photo());
     setModified(false);
     emit refreshRequested(QStringLiteral("PACJENCI"));
+    updateStatementAction();
     emit patientSaved(m_data.patientId());
     return true;
 }
@@ -568,6 +574,12 @@ void PatientCardWindow::reject()
     m_closing = true;
     m_warningTimer.stop();
     QDialog::reject();
+}
+
+void PatientCardWindow::updateStatementAction()
+{
+    m_statementAction->setEnabled(!m_data.isNew() && m_data.patientId() > 0
+                                  && isSignalConnected(QMetaMethod::fromSignal(&PatientCardWindow::statementRequested)));
 }
 
 } // namespace vortan::chart

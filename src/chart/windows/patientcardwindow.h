@@ -51,6 +51,8 @@ public:
 signals:
     // The patient was written: the register re-reads and follows him.
     void patientSaved(int patientId);
+    // "Oświadczenie": the statement document for the stored patient.
+    void statementRequested(int patientId);
     void refreshRequested(const QString &prefix);
 
 public slots:
@@ -70,6 +72,7 @@ protected:
     void reject() override;
 
 private:
+    void updateStatementAction();
     bool confirmClose();
     void setModified(bool modified);
     QImage storedPhoto() const;
@@ -90,6 +93,7 @@ private:
     PerioPage *m_perio;
     int m_doctor = 0;
     QToolBar *m_toolBar;
+    QAction *m_statementAction = nullptr;
     QTabWidget *m_pages;
     QStackedWidget *m_pageCover;
     QCheckBox *m_modif;

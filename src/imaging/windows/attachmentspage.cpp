@@ -2,6 +2,7 @@
 
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/windowspath.h"
 #include "core/widgets/busycursor.h"
 #include "core/widgets/messages.h"
 
@@ -183,6 +184,10 @@ void AttachmentsPage::refresh()
         Messages::warning(AttachmentFolder::NoRootWarning, this);
         return;
     }
+    if (WindowsPath::toLocal(m_root).isEmpty()) {
+        Messages::warning(WindowsPath::unmappedDriveMessage(m_root), this);
+        return;
+    }
     const AttachmentFolder folder = this->folder();
     if (!folder.isUsable())
         return;
@@ -327,7 +332,8 @@ void AttachmentsPage::scanPage()
         return;
     }
     const QString device = m_sources->currentData().toString();
-    m_scanPatient = m_patientId;
+    // The page goes to the patient it was scanned for, whoever is chosen meanwhile.
+    m_scanFolder = folder();
     m_scan->setEnabled(false);
     m_progress->show();
     m_scanning.setFuture(QtConcurrent::run([device] {
@@ -347,12 +353,6 @@ void AttachmentsPage::takeScan()
         emit scanFinished();
         return;
     }
-    // A page scanned for another patient never lands in this one's folder.
-    if (m_scanPatient != m_patientId) {
-        Messages::warning(QStringLiteral("W czasie skanowania wybrano innego Pacjenta - obraz nie został zapisany."), this);
-        emit scanFinished();
-        return;
-    }
     for (;;) {
         const std::optional<QString> typed = Messages::inputText(QStringLiteral("Podaj nazwę skanowanego pliku"),
                                                                  QStringLiteral("Nazwa pliku bez rozszerzenia:"), QString(), this);
@@ -361,14 +361,15 @@ void AttachmentsPage::takeScan()
             break;
         }
         QString error;
-        auto saved = folder().saveScan(*result.page, *typed, false, &error);
+        auto saved = m_scanFolder.saveScan(*result.page, *typed, false, &error);
         if (saved == AttachmentFolder::Result::Exists
             && Messages::confirm(QStringLiteral("Plik o nazwie ") + AttachmentFolder::scanFileName(*typed)
                                      + QStringLiteral(" już istnieje.\nCzy go zastąpić ?"),
                                  this))
-            saved = folder().saveScan(*result.page, *typed, true, &error);
+            saved = m_scanFolder.saveScan(*result.page, *typed, true, &error);
         if (saved == AttachmentFolder::Result::Done) {
-            refresh();
+            if (m_scanFolder.path() == folder().path())
+                refresh();
             break;
         }
         // A refused name or a kept file: the name is asked again, the page is not lost.

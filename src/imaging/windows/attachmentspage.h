@@ -93,7 +93,7 @@ private:
 
     QString m_root;
     int m_patientId = 0;
-    int m_scanPatient = 0;
+    AttachmentFolder m_scanFolder{QString(), 0}; // where the page under way goes
     FileChooser m_chooseFile;
     Opener m_open;
     AttachmentListModel *m_model;

@@ -56,10 +56,6 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-signals:
-    // Rows of these tables were written here; the other workstations are told.
-    void refreshRequested(const QString &prefix);
-
 private:
     void readList(const VisitFilter &filter);
     void showListRead();

@@ -77,9 +77,6 @@ public slots:
     // Escape and the window's close button: the same question as "Zamknij".
     void reject() override;
 
-signals:
-    void refreshRequested(const QString &prefix);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -11,7 +11,9 @@
 #include "core/programfolder.h"
 #include "core/workstationsettings.h"
 #include "core/widgets/messages.h"
+#include "chart/windows/interviewwindow.h"
 #include "chart/windows/patientcardwindow.h"
+#include "chart/windows/questiontemplateswindow.h"
 #include "patients/windows/patientspage.h"
 #include "patients/windows/quickaddwindow.h"
 #include "core/widgets/busycursor.h"
@@ -205,6 +207,12 @@ void MainWindow::createMenus()
     QAction *configuration = m_programMenu->addAction(QStringLiteral("Konfiguracja"));
     configuration->setObjectName(QStringLiteral("KonfiguracjaItem"));
     configuration->setEnabled(false);
+    connect(m_programMenu->addAction(QStringLiteral("Pytania wywiadu")), &QAction::triggered, this, [this] {
+        if (!m_store)
+            return;
+        chart::QuestionTemplatesWindow questions(m_store, this);
+        questions.exec();
+    });
     for (const char *caption : {"Import z Trophy", "Import z KODAK", "Import z VixWin (Gendex)"}) {
         QAction *item = m_programMenu->addAction(text(caption));
         item->setVisible(false);
@@ -548,6 +556,15 @@ void MainWindow::setPatientsPage(patients::PatientsPage *page)
             m_refresher->refreshLocally(prefix);
     });
     connect(page, &patients::PatientsPage::openCardRequested, this, &MainWindow::openCard);
+    connect(page, &patients::PatientsPage::interviewRequested, this, [this](int patientId) {
+        chart::InterviewWindow interview(m_store, this);
+        connect(&interview, &chart::InterviewWindow::refreshRequested, this, [this](const QString &prefix) {
+            if (m_refresher)
+                m_refresher->refreshLocally(prefix);
+        });
+        if (interview.openPatient(patientId, schedule::CurrentDoctor::instance().lid()))
+            interview.exec();
+    });
 }
 
 void MainWindow::setVisitsPage(visits::VisitsPage *page)
@@ -606,7 +623,10 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
 
 int MainWindow::openCard(int patientId)
 {
-    if (!m_cardForm || !m_cardForm->openPatient(patientId))
+    if (!m_cardForm)
+        return 0;
+    m_cardForm->setDoctor(schedule::CurrentDoctor::instance().lid());
+    if (!m_cardForm->openPatient(patientId))
         return 0;
     int saved = 0;
     const auto savedConnection = connect(m_cardForm, &chart::PatientCardWindow::patientSaved, this, [&saved](int id) { saved = id; });

@@ -69,6 +69,21 @@ QString InterviewRules::answerAfterClick(const QString &box, bool checked)
     return box == Yes ? No : Yes;
 }
 
+std::optional<InterviewPatient> interviewPatient(store::RecordStore *store, int patientId, QString *error)
+{
+    store::ReadTransaction read(store->database());
+    QSqlQuery query(store->database());
+    query.prepare(QStringLiteral("select NAZWISKO, IMIE, PLEC from PACJENCI where ID = ?"));
+    query.addBindValue(patientId);
+    if (!query.exec() || !query.next()) {
+        if (error)
+            *error = query.lastError().isValid() ? query.lastError().text()
+                                                 : QStringLiteral("Nie ma Pacjenta o numerze %1.").arg(patientId);
+        return std::nullopt;
+    }
+    return InterviewPatient{query.value(0).toString() + QStringLiteral(", ") + query.value(1).toString(), query.value(2)};
+}
+
 QuestionTemplates::QuestionTemplates(store::RecordStore *store) : m_store(store) {}
 
 std::optional<QList<QuestionTemplate>> QuestionTemplates::load(QString *error) const

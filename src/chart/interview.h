@@ -35,6 +35,14 @@ bool asks(const QuestionTemplate &question, const QVariant &patientSex);
 QString answerAfterClick(const QString &box, bool checked);
 } // namespace InterviewRules
 
+// Who is interviewed: "surname, first name" and the sex the questions are chosen by.
+struct InterviewPatient
+{
+    QString name;
+    QVariant sex;
+};
+std::optional<InterviewPatient> interviewPatient(store::RecordStore *store, int patientId, QString *error = nullptr);
+
 // Upkeep of the question templates. Questions are in QID order; moving one swaps its number with
 // its neighbour's, together with the patients' answers, so every answer stays with its question.
 class QuestionTemplates

@@ -1,11 +1,15 @@
 #include "patientcardwindow.h"
 
 #include "chartpage.h"
+#include "endopage.h"
+#include "interviewpage.h"
 #include "personaldatabox.h"
 #include "referrerchooserwindow.h"
 #include "patientnoteswindow.h"
 
 #include "chart/cardstore.h"
+#include "chart/endorecord.h"
+#include "chart/interview.h"
 #include "chart/personalrules.h"
 #include "chart/toothdictionary.h"
 #include "core/programfolder.h"
@@ -71,6 +75,30 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     connect(m_chart, &ChartPage::modified, this, [this] { setModified(true); });
     connect(m_chart, &ChartPage::dictionaryRowsMissing, this, [this] {
         Messages::error(QStringLiteral("Brak zapisów w słowniku o podanym zębie."), this);
+    });
+    // The questionnaire and the endodontic record take their pages.
+    m_interview = new InterviewPage(m_pages);
+    m_endo = new EndoPage(m_pages);
+    for (const auto &[caption, page] : {std::pair{QStringLiteral("Wywiad Ogólny"), static_cast<QWidget *>(m_interview)},
+                                        std::pair{QStringLiteral("Wywiad Endodontyczny"), static_cast<QWidget *>(m_endo)}}) {
+        for (int index = 0; index < m_pages->count(); ++index) {
+            if (m_pages->tabText(index) != caption)
+                continue;
+            QWidget *placeholder = m_pages->widget(index);
+            m_pages->removeTab(index);
+            m_pages->insertTab(index, page, caption);
+            delete placeholder;
+            break;
+        }
+    }
+    connect(m_interview, &InterviewPage::modified, this, [this] { setModified(true); });
+    connect(m_endo, &EndoPage::modified, this, [this] { setModified(true); });
+    connect(m_endo, &EndoPage::refreshRequested, this, &PatientCardWindow::refreshRequested);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        // Leaving the endodontic page writes the record shown there.
+        if (m_pages->widget(m_shownPage) == m_endo && index != m_shownPage && m_endo->isChanged())
+            m_endo->storeChanges();
+        m_shownPage = index;
     });
     m_pageCover = new QStackedWidget(this);
     auto *cover = new QLabel(NewPatientCover, m_pageCover);
@@ -150,10 +178,20 @@ bool PatientCardWindow::openPatient(int patientId)
     m_personal->load(m_data, storedPhoto());
     showReferral(m_data.patient.value(QStringLiteral("EXTID")).toInt());
     m_pages->setCurrentIndex(0);
+    m_shownPage = 0;
     m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
+    m_interview->close();
+    m_endo->close();
     if (!m_data.isNew())
         openChart();
     setModified(false);
+    if (!m_data.isNew()) {
+        m_endo->open(m_store, m_data.patientId(), m_doctor);
+        // A questionnaire with unanswered questions is offered for saving at once.
+        if (m_interview->open(m_store, m_data.patientId(), m_data.patient.value(QStringLiteral("PLEC")), m_doctor)
+            && m_interview->sheet().offeredForSaving())
+            action(QStringLiteral("Zapisz"))->setEnabled(true);
+    }
     if (!m_data.isNew()) {
         m_personal->applyPesel();
         m_warningTimer.start();
@@ -253,7 +291,37 @@ bool PatientCardWindow::save()
         edited.patient.insert(QStringLiteral("ZDJECIE"), QString());
     }
     const QImage photo = m_personal->photo();
+    // The questionnaire and the endodontic edits go in the card's transaction; the pages take
+    // them back only once it is committed.
+    InterviewSheet interview = m_interview->sheet();
+    QList<EndoRecord> endo = m_endo->changedRecords();
+    QString pageTable;
+    bool pageConflict = false;
+    const auto writePages = [&](QString *pageError) {
+        if (m_interview->isOpen()) {
+            interview.setDoctor(m_doctor);
+            const InterviewSheet::SaveResult written = interview.write(m_store, pageError);
+            if (written != InterviewSheet::SaveResult::Saved) {
+                pageTable = QStringLiteral("WYWIAD");
+                pageConflict = written == InterviewSheet::SaveResult::ChangedElsewhere;
+                return false;
+            }
+        }
+        EndoRecords records(m_store);
+        for (EndoRecord &record : endo) {
+            const store::WriteResult written = records.write(record);
+            if (!written.ok()) {
+                pageTable = QStringLiteral("ENDO");
+                pageConflict = written.status == store::WriteResult::Status::ChangedElsewhere;
+                *pageError = written.message;
+                return false;
+            }
+        }
+        return true;
+    };
     const auto writePhoto = [&](int, QString *photoError) {
+        if (!writePages(photoError))
+            return false;
         if (m_photoChange != PhotoChange::Chosen)
             return true;
         if (QFile old(photoTarget.path); old.exists() && old.open(QIODevice::ReadOnly))
@@ -278,6 +346,11 @@ bool PatientCardWindow::save()
             QFile::remove(photoTarget.path);
         }
     }
+    if (result != CardStore::SaveResult::Saved && !pageTable.isEmpty()) {
+        table = pageTable;
+        if (pageConflict)
+            result = CardStore::SaveResult::ChangedElsewhere;
+    }
     if (result != CardStore::SaveResult::Saved) {
         m_progress->clear();
         if (table == QLatin1String("KARTY"))
@@ -299,6 +372,14 @@ bool PatientCardWindow::save()
     m_chart->markSaved();
     m_personal->load(m_data, m_personal->photo());
     setModified(false);
+    if (m_interview->isOpen()) {
+        m_interview->setSheet(interview);
+        emit refreshRequested(QStringLiteral("wywiad"));
+    }
+    if (!endo.isEmpty()) {
+        m_endo->adopt(endo);
+        emit refreshRequested(QStringLiteral("ENDO"));
+    }
     emit refreshRequested(QStringLiteral("PACJENCI"));
     emit patientSaved(m_data.patientId());
     return true;

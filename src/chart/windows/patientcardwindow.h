@@ -18,6 +18,8 @@ class DataStore;
 namespace vortan::chart {
 
 class ChartPage;
+class EndoPage;
+class InterviewPage;
 class PersonalDataBox;
 
 // "Karta Pacjenta - VORTAN DEMO": one patient's record. The personal data at the top and the pages
@@ -38,6 +40,10 @@ public:
     const CardData &data() const { return m_data; }
     PersonalDataBox *personalData() const { return m_personal; }
     ChartPage *chartPage() const { return m_chart; }
+    InterviewPage *interviewPage() const { return m_interview; }
+    EndoPage *endoPage() const { return m_endo; }
+    // The doctor current in the main window: he records the answers and endodontic records.
+    void setDoctor(int lid) { m_doctor = lid; }
     bool isModified() const;
     bool pagesCovered() const;
     ReturnTarget returnTarget() const { return m_returnTarget; }
@@ -84,6 +90,10 @@ private:
     QCheckBox *m_modif;
     QLabel *m_progress; // the save's progress texts
     QTimer m_warningTimer;
+    InterviewPage *m_interview;
+    EndoPage *m_endo;
+    int m_doctor = 0;
+    int m_shownPage = 0;
     ReturnTarget m_returnTarget = ReturnTarget::None;
     bool m_closing = false;
 };

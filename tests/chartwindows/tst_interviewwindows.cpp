@@ -3,6 +3,7 @@
 #include "sqltest.h"
 
 #include "chart/interview.h"
+#include "chart/windows/detailedinterviewpage.h"
 #include "chart/windows/endopage.h"
 #include "chart/windows/interviewmodel.h"
 #include "chart/windows/interviewpage.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -69,6 +71,7 @@ private slots:
     void endoPageAddsAsksAndLaysOutCanals();
     void registerWindowTellsOfAnUnknownSex();
     void templatesAreAddedAndOrdered();
+    void detailedInterviewRulesAndSave();
 };
 
 void TstInterviewWindows::cardSavesInterviewAndEndoInItsTransaction()
@@ -228,6 +231,42 @@ void TstInterviewWindows::templatesAreAddedAndOrdered()
     window.deleteQuestion();
     QCOMPARE(practice.messages.shown.last(), QStringLiteral("Czy usunąć pytanie ?"));
     QCOMPARE(window.questions().size(), 3);
+}
+
+void TstInterviewWindows::detailedInterviewRulesAndSave()
+{
+    Practice practice;
+    PatientCardWindow card(&practice.td);
+    QVERIFY(card.openPatient(practice.patient));
+    DetailedInterviewPage *page = card.detailedInterviewPage();
+    // A new chart: nothing found, mucosa unchanged, its fields and the side choice closed.
+    QVERIFY(!page->choice(QStringLiteral("Jednostronne"))->isEnabled());
+    QVERIFY(!page->field(QStringLiteral("WARGI"))->isEnabled());
+    QVERIFY(!page->box(QStringLiteral("OBRZEKI"))->isEnabled());
+
+    page->box(QStringLiteral("BOLE"))->click();
+    QVERIFY(page->choice(QStringLiteral("Jednostronne"))->isEnabled());
+    page->choice(QStringLiteral("Obustronne"))->click();
+    page->choice(QStringLiteral("Ze zmianami"))->click();
+    QVERIFY(page->field(QStringLiteral("WARGI"))->isEnabled());
+    QTest::keyClicks(page->field(QStringLiteral("JEZYK")), QStringLiteral("nalot"));
+    page->box(QStringLiteral("UCZULENIA"))->click();
+    page->box(QStringLiteral("POKRZYWKA"))->click();
+    page->box(QStringLiteral("DUSZNOSCI"))->click();
+    QVERIFY(card.isModified());
+    // Unticking the allergies clears the four answers.
+    page->box(QStringLiteral("UCZULENIA"))->click();
+    QVERIFY(!page->box(QStringLiteral("POKRZYWKA"))->isChecked());
+    page->box(QStringLiteral("UCZULENIA"))->click();
+    page->box(QStringLiteral("SWEDZENIE"))->click();
+    // A text longer than its column cannot be typed.
+    QCOMPARE(page->field(QStringLiteral("PARAFUNKCJE"))->maxLength(), 120);
+    QVERIFY(card.save());
+    QCOMPARE(practice.value(QStringLiteral("select BOLE || JEDNOOBUSTRONNE || BLONASLUZOWA || UCZULENIA || POKRZYWKA || SWEDZENIE "
+                                           "from KARTY")).toString(),
+             QStringLiteral("TOZTFT"));
+    QCOMPARE(practice.value(QStringLiteral("select JEZYK from KARTY")).toString(), QStringLiteral("nalot"));
+    QVERIFY(practice.value(QStringLiteral("select WARGI from KARTY")).isNull()); // untouched stays NULL
 }
 
 QTEST_MAIN(TstInterviewWindows)

@@ -129,7 +129,7 @@ void EndoPage::buildRecordPanel(QWidget *panel)
     counts->addWidget(m_rtg);
     counts->addWidget(m_rvg);
     counts->addStretch(1);
-    grid->addLayout(counts, 0, 0, 1, 2);
+    grid->addLayout(counts, 0, 0, 1, 4);
 
     int at = 0;
     for (const EndoGroup &group : EndoRules::groups()) {
@@ -155,7 +155,7 @@ void EndoPage::buildRecordPanel(QWidget *panel)
         }
         boxes->addStretch(1);
         m_boxes.insert(group.name, checks);
-        grid->addWidget(box, 1 + at / 2, at % 2);
+        grid->addWidget(box, 1 + at / 4, at % 4);
         ++at;
     }
 
@@ -201,7 +201,7 @@ void EndoPage::buildRecordPanel(QWidget *panel)
         canalLayout->addWidget(row);
     }
     canalLayout->addStretch(1);
-    grid->addWidget(canalBox, 1 + (at + 1) / 2, 0, 1, 2);
+    grid->addWidget(canalBox, 3, 0, 1, 4);
 
     auto *courseLabel = new QLabel(QStringLiteral("Przebieg leczenia:"), panel);
     m_course = new QPlainTextEdit(panel);
@@ -210,8 +210,8 @@ void EndoPage::buildRecordPanel(QWidget *panel)
     m_course->setMinimumHeight(80);
     courseLabel->setBuddy(m_course);
     connect(m_course, &QPlainTextEdit::textChanged, this, [this] { edit(QStringLiteral("PRZEBIEGLECZENIA"), m_course->toPlainText()); });
-    grid->addWidget(courseLabel, 2 + (at + 1) / 2, 0, 1, 2);
-    grid->addWidget(m_course, 3 + (at + 1) / 2, 0, 1, 2);
+    grid->addWidget(courseLabel, 4, 0, 1, 4);
+    grid->addWidget(m_course, 5, 0, 1, 4);
 }
 
 bool EndoPage::open(store::RecordStore *store, int patientId, int doctor)

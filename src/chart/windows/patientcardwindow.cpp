@@ -1,6 +1,7 @@
 #include "patientcardwindow.h"
 
 #include "chartpage.h"
+#include "detailedinterviewpage.h"
 #include "endopage.h"
 #include "interviewpage.h"
 #include "personaldatabox.h"
@@ -79,7 +80,9 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     // The questionnaire and the endodontic record take their pages.
     m_interview = new InterviewPage(m_pages);
     m_endo = new EndoPage(m_pages);
+    m_detailed = new DetailedInterviewPage(m_pages);
     for (const auto &[caption, page] : {std::pair{QStringLiteral("Wywiad Ogólny"), static_cast<QWidget *>(m_interview)},
+                                        std::pair{QStringLiteral("Wywiad Szczegółowy"), static_cast<QWidget *>(m_detailed)},
                                         std::pair{QStringLiteral("Wywiad Endodontyczny"), static_cast<QWidget *>(m_endo)}}) {
         for (int index = 0; index < m_pages->count(); ++index) {
             if (m_pages->tabText(index) != caption)
@@ -93,6 +96,7 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     }
     connect(m_interview, &InterviewPage::modified, this, [this] { setModified(true); });
     connect(m_endo, &EndoPage::modified, this, [this] { setModified(true); });
+    connect(m_detailed, &DetailedInterviewPage::modified, this, [this] { setModified(true); });
     connect(m_endo, &EndoPage::refreshRequested, this, &PatientCardWindow::refreshRequested);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         // Leaving the endodontic page writes the record shown there.
@@ -182,6 +186,7 @@ bool PatientCardWindow::openPatient(int patientId)
     m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
     m_interview->close();
     m_endo->close();
+    m_detailed->load(m_data.chart);
     if (!m_data.isNew())
         openChart();
     setModified(false);
@@ -264,6 +269,7 @@ bool PatientCardWindow::save()
 {
     CardData edited = m_data;
     m_personal->store(edited);
+    m_detailed->store(edited);
     edited.teeth = m_chart->teeth();
     const QString missing = patients::PatientRegister::validateBasicData(
         edited.patient.value(QStringLiteral("NAZWISKO")).toString(), edited.patient.value(QStringLiteral("IMIE")).toString(),
@@ -371,6 +377,7 @@ bool PatientCardWindow::save()
     m_data = edited;
     m_chart->markSaved();
     m_personal->load(m_data, m_personal->photo());
+    m_detailed->load(m_data.chart);
     setModified(false);
     if (m_interview->isOpen()) {
         m_interview->setSheet(interview);

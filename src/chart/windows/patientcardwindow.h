@@ -18,6 +18,7 @@ class DataStore;
 namespace vortan::chart {
 
 class ChartPage;
+class DetailedInterviewPage;
 class EndoPage;
 class InterviewPage;
 class PersonalDataBox;
@@ -42,6 +43,7 @@ public:
     ChartPage *chartPage() const { return m_chart; }
     InterviewPage *interviewPage() const { return m_interview; }
     EndoPage *endoPage() const { return m_endo; }
+    DetailedInterviewPage *detailedInterviewPage() const { return m_detailed; }
     // The doctor current in the main window: he records the answers and endodontic records.
     void setDoctor(int lid) { m_doctor = lid; }
     bool isModified() const;
@@ -92,6 +94,7 @@ private:
     QTimer m_warningTimer;
     InterviewPage *m_interview;
     EndoPage *m_endo;
+    DetailedInterviewPage *m_detailed;
     int m_doctor = 0;
     int m_shownPage = 0;
     ReturnTarget m_returnTarget = ReturnTarget::None;

@@ -17,6 +17,7 @@
 #include "patients/windows/patientspage.h"
 #include "patients/windows/quickaddwindow.h"
 #include "core/widgets/busycursor.h"
+#include "reports/endoreport.h"
 #include "reports/schedulereport.h"
 #include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
@@ -630,6 +631,13 @@ int MainWindow::openCard(int patientId)
         return 0;
     int saved = 0;
     const auto savedConnection = connect(m_cardForm, &chart::PatientCardWindow::patientSaved, this, [&saved](int id) { saved = id; });
+    const auto printConnection = connect(m_cardForm, &chart::PatientCardWindow::endoPrintRequested, this, [this](const QImage &record) {
+        reports::Practice practice;
+        if (const std::optional<QVariantMap> cfg = config::CfgStore(m_store).read())
+            practice = {cfg->value(QStringLiteral("OWNER")).toString(), cfg->value(QStringLiteral("OWNERL2")).toString(),
+                        cfg->value(QStringLiteral("OWNERL3")).toString(), cfg->value(QStringLiteral("PROGINFO")).toString()};
+        reports::PrintPreviewWindow::preview(reports::endoRecordReport(record, practice, QDate::currentDate()), true);
+    });
     const auto refreshConnection = connect(m_cardForm, &chart::PatientCardWindow::refreshRequested, this, [this](const QString &prefix) {
         if (m_refresher)
             m_refresher->refreshLocally(prefix);
@@ -637,6 +645,7 @@ int MainWindow::openCard(int patientId)
     m_cardForm->setKeepCase(m_values.imagingMode == QLatin1String("2"));
     m_cardForm->exec();
     disconnect(savedConnection);
+    disconnect(printConnection);
     disconnect(refreshConnection);
     if (m_patientsPage) {
         const int patient = saved ? saved : patientId;

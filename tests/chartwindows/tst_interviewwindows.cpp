@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace vortan;
@@ -98,6 +99,12 @@ void TstInterviewWindows::cardSavesInterviewAndEndoInItsTransaction()
     QCOMPARE(card.endoPage()->records().size(), 1);
     card.endoPage()->box(QStringLiteral("tkanki"), 4)->click();
     QVERIFY(card.endoPage()->isChanged());
+    // The record as shown goes to its printout once the question is answered.
+    QSignalSpy printed(&card, &PatientCardWindow::endoPrintRequested);
+    card.endoPage()->printRecord();
+    QCOMPARE(practice.messages.takeLast(), QStringLiteral("Czy wydrukować aktualną Kartę Endodontyczną ?"));
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(!printed.first().first().value<QImage>().isNull());
     QVERIFY(card.save());
     QVERIFY2(practice.messages.shown.isEmpty(), qPrintable(practice.messages.shown.join('|')));
     QCOMPARE(practice.value(QStringLiteral("select count(*) from WYWIAD")).toInt(), 2);

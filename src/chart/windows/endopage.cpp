@@ -11,6 +11,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -67,9 +68,9 @@ EndoPage::EndoPage(QWidget *parent)
 
     m_add = new QPushButton(QStringLiteral("Dodaj wywiad"), this);
     m_delete = new QPushButton(QStringLiteral("Usuń Wywiad"), this);
-    // The printout of the record is not part of the program yet.
-    auto *print = new QPushButton(QStringLiteral("Drukuj"), this);
-    print->setEnabled(false);
+    m_print = new QPushButton(QStringLiteral("Drukuj"), this);
+    auto *print = m_print;
+    connect(m_print, &QPushButton::clicked, this, &EndoPage::printRecord);
     for (QPushButton *button : {m_add, m_delete, print})
         button->setAutoDefault(false);
     connect(m_add, &QPushButton::clicked, this, &EndoPage::addRecord);
@@ -387,6 +388,9 @@ void EndoPage::updateButtons()
 {
     m_add->setEnabled(m_patient != 0);
     m_delete->setEnabled(!m_records.isEmpty());
+    // Only a page that passes the record on to a printout offers it.
+    m_print->setEnabled(!m_records.isEmpty() && m_current >= 0
+                        && isSignalConnected(QMetaMethod::fromSignal(&EndoPage::printRequested)));
     m_panel->setVisible(!m_records.isEmpty() && m_current >= 0);
 }
 
@@ -464,6 +468,13 @@ void EndoPage::deleteRecord()
     m_current = -1;
     emit refreshRequested(QStringLiteral("endo"));
     reload(0);
+}
+
+void EndoPage::printRecord()
+{
+    if (m_current < 0 || !Messages::confirm(QStringLiteral("Czy wydrukować aktualną Kartę Endodontyczną ?"), this))
+        return;
+    emit printRequested(m_panel->grab().toImage());
 }
 
 QCheckBox *EndoPage::box(const QString &group, int index) const

@@ -46,11 +46,14 @@ public:
 signals:
     void modified();
     void refreshRequested(const QString &prefix);
+    // The record as shown, to be printed.
+    void printRequested(const QImage &record);
 
 public slots:
     void addRecord();
     void deleteRecord();
     void chooseRecord(int row);
+    void printRecord();
 
 private:
     void buildRecordPanel(QWidget *panel);
@@ -72,6 +75,7 @@ private:
     QTableView *m_list;
     QPushButton *m_add;
     QPushButton *m_delete;
+    QPushButton *m_print;
     QWidget *m_panel;
     QHash<QString, QList<QCheckBox *>> m_boxes;
     QHash<QString, QLineEdit *> m_fields;

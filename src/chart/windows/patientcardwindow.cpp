@@ -98,6 +98,7 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     connect(m_endo, &EndoPage::modified, this, [this] { setModified(true); });
     connect(m_detailed, &DetailedInterviewPage::modified, this, [this] { setModified(true); });
     connect(m_endo, &EndoPage::refreshRequested, this, &PatientCardWindow::refreshRequested);
+    connect(m_endo, &EndoPage::printRequested, this, &PatientCardWindow::endoPrintRequested);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         // Leaving the endodontic page writes the record shown there.
         if (m_pages->widget(m_shownPage) == m_endo && index != m_shownPage && m_endo->isChanged())

@@ -55,6 +55,7 @@ signals:
     // The patient was written: the register re-reads and follows him.
     void patientSaved(int patientId);
     void refreshRequested(const QString &prefix);
+    void endoPrintRequested(const QImage &record);
 
 public slots:
     bool save();

@@ -339,7 +339,8 @@ void TstStartup::commandsNotBuiltYetAreDisabled()
     RunningProgram program;
     QVERIFY(program.ready());
     MainWindow *main = program.main;
-    const QStringList built{QStringLiteral("Kopia zapasowa"), QStringLiteral("Podłączeni Użytkownicy"), QStringLiteral("Zamknij")};
+    const QStringList built{QStringLiteral("Kopia zapasowa"), QStringLiteral("Pytania wywiadu"), QStringLiteral("Podłączeni Użytkownicy"),
+                            QStringLiteral("Zamknij")};
     for (QAction *item : main->programMenu()->actions())
         if (!item->isSeparator())
             QVERIFY2(item->isEnabled() == built.contains(item->text()), qPrintable(item->text()));

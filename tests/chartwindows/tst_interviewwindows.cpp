@@ -214,6 +214,12 @@ void TstInterviewWindows::registerWindowTellsOfAnUnknownSex()
              QStringLiteral("Nie została określona PŁEĆ Pacjenta.\nZostaną wyświetlone wszystkie pytania."));
     QCOMPARE(window.page()->grid()->model()->rowCount(), 3);
     answer(window.page(), 2, InterviewModel::No);
+    // The grid's "Usuń" clears the chosen answer after asking.
+    answer(window.page(), 0, InterviewModel::Yes);
+    window.page()->grid()->setCurrentIndex(window.page()->grid()->model()->index(0, 0));
+    window.page()->clearSelectedAnswer();
+    QCOMPARE(practice.messages.takeLast(), QStringLiteral("Czy usunąć ten rekord ?"));
+    QVERIFY(window.page()->sheet().rows().at(0).answer.isEmpty());
     QVERIFY(window.save());
     QCOMPARE(practice.value(QStringLiteral("select count(*) from WYWIAD")).toInt(), 3);
     QCOMPARE(practice.value(QStringLiteral("select ODPOWIEDZ from WYWIAD where NUMERPYTANIA = 3")).toString(), QStringLiteral("NIE"));

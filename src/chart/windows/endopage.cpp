@@ -108,6 +108,8 @@ void EndoPage::buildRecordPanel(QWidget *panel)
         field->setMaximumWidth(width);
         field->setAccessibleName(QString(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         label->setBuddy(field);
+        // Enter moves on, as in every edit window.
+        connect(field, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
         counts->addWidget(label);
         counts->addWidget(field);
         m_fields.insert(column, field);

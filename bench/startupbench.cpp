@@ -1,13 +1,15 @@
 // Time from launch to the enabled main window, embedded, on an empty practice database and on one
 // with 100 000 patients and about 20 000 appointments. Prints the figures; the goal is under 1 s.
 //
-//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup] [--megabytes N]
+//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup|chart|invoices] [--megabytes N]
 #include "backupbench.h"
+#include "chartbench.h"
 #include "benchsupport.h"
 #include "demoseeder.h"
 #include "patientsbench.h"
 #include "reportsbench.h"
 #include "schedulebench.h"
+#include "invoicesbench.h"
 
 #include "app/startup.h"
 #include "app/mainwindow.h"
@@ -114,6 +116,14 @@ int main(int argc, char *argv[])
     }
     if (only == QLatin1String("backup")) {
         measureBackups(megabytes);
+        return 0;
+    }
+    if (only == QLatin1String("chart")) {
+        measureChart(runs);
+        return 0;
+    }
+    if (only == QLatin1String("invoices")) {
+        measureInvoices(runs);
         return 0;
     }
     if (only == QLatin1String("book")) {

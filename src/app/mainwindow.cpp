@@ -16,6 +16,9 @@
 #include "chart/windows/questiontemplateswindow.h"
 #include "patients/windows/patientspage.h"
 #include "patients/windows/quickaddwindow.h"
+#include "patients/windows/removalprogresswindow.h"
+#include "patients/registerrepair.h"
+#include "schedule/windows/reminderwindow.h"
 #include "core/widgets/busycursor.h"
 #include "reports/endoreport.h"
 #include "reports/schedulereport.h"
@@ -28,6 +31,7 @@
 #include "schedule/windows/startpage.h"
 #include "schedule/currentdoctor.h"
 #include "visits/windows/visitspage.h"
+#include "billing/windows/invoicespage.h"
 #include "schedule/windows/doctorlegendwindow.h"
 #include "schedule/windows/doctorswindow.h"
 #include "store/datastore.h"
@@ -36,6 +40,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
@@ -98,6 +103,7 @@ void MainWindow::buildWindow()
     createPages();
     createMenus();
     createPrintMenus();
+    createReminderControls();
     createStatusBar();
     setEnabled(false); // enabled once shown and again when the workstation has registered
     AppLog::write(QStringLiteral("after create"));
@@ -248,11 +254,9 @@ void MainWindow::createMenus()
                                              "Obsługa gabinetu stomatologicznego"),
                               this);
     });
-    for (const char *caption : {"Usuń wielokrotne wpisy Pacjentów", "Brakujące wizyty"}) {
-        QAction *item = m_helpMenu->addAction(text(caption));
-        item->setEnabled(false); // the repair tools come later
-        m_serviceItems << item;
-    }
+    m_serviceItems << m_helpMenu->addAction(QStringLiteral("Usuń wielokrotne wpisy Pacjentów"), this,
+                                            &MainWindow::removeDuplicatePatients);
+    m_serviceItems << m_helpMenu->addAction(QStringLiteral("Brakujące wizyty"), this, &MainWindow::tieOrphanVisits);
 
     QAction *end = menuBar()->addAction(QStringLiteral("Koniec"));
     end->setObjectName(QStringLiteral("KoniecItem"));
@@ -293,6 +297,115 @@ void MainWindow::createPrintMenus()
         else
             button->hide();
     }
+}
+
+void MainWindow::createReminderControls()
+{
+    QToolBar *bar = m_toolBars[Start];
+    QAction *remind = bar->addAction(QStringLiteral("Przypomnij"), this, &MainWindow::showReminders);
+    remind->setToolTip(QStringLiteral("Przypomnij o umówionych wizytach"));
+    m_reminderDate = new QDateEdit(QDate::currentDate(), bar);
+    m_reminderDate->setObjectName(QStringLiteral("ReminderDate"));
+    m_reminderDate->setCalendarPopup(true);
+    m_reminderDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_reminderDate->setToolTip(QStringLiteral("Data, na którą przypomnieć wizyty"));
+    m_reminderDate->setAccessibleName(QStringLiteral("Data, na którą przypomnieć wizyty"));
+    bar->addWidget(m_reminderDate);
+}
+
+void MainWindow::showReminders()
+{
+    openReminders(false);
+}
+
+void MainWindow::openReminders(bool atStart)
+{
+    if (!m_store)
+        return;
+    schedule::ReminderWindow reminders(m_store, this);
+    if (atStart)
+        reminders.chooseMode(schedule::ReminderMode::Current); // today's appointments and later
+    else
+        reminders.setReferenceDate(m_reminderDate ? m_reminderDate->date() : QDate::currentDate());
+    connect(&reminders, &schedule::ReminderWindow::openCardRequested, this, [this](int id) { openCard(id); });
+    reminders.exec();
+}
+
+void MainWindow::removeDuplicatePatients()
+{
+    if (!m_store || !Messages::confirm(patients::RegisterRepair::DuplicatesQuestion, this))
+        return;
+    const int current = patients::CurrentPatient::instance().id();
+    const patients::RegisterRepair repair(m_store->database(), m_values.attachmentsFolder);
+    statusBar()->showMessage(QStringLiteral("Wybieranie Pacjentów bez Kart Pacjenta i bez wpisanych telefonów..."));
+    QString error;
+    std::optional<patients::RegisterRepair::DuplicateScan> scan;
+    {
+        BusyCursor busy;
+        scan = repair.findDuplicates(&error);
+    }
+    statusBar()->clearMessage();
+    if (!scan) {
+        Messages::error(error, this);
+        return;
+    }
+    // Entries that hold visits, appointments or other records of their own are never removed.
+    const QString kept = scan->keptWithRecords.isEmpty()
+                             ? QString()
+                             : QStringLiteral("\nPominięte (mają wizyty, terminy lub inne dane): ")
+                                   + QString::number(scan->keptWithRecords.size());
+    if (scan->removable.isEmpty()) {
+        if (!kept.isEmpty())
+            Messages::information(patients::RegisterRepair::removedMessage(0) + kept, this);
+        return;
+    }
+    if (!Messages::confirm(patients::RegisterRepair::removalQuestion(int(scan->removable.size())), this))
+        return;
+    patients::RemovalProgressWindow progress(scan->removable, this);
+    progress.show();
+    const int removed = progress.run([&repair](int id, QString *why) { return repair.removeDuplicate(id, why); }, &error);
+    if (!error.isEmpty())
+        Messages::error(error, &progress);
+    if (m_refresher)
+        m_refresher->refreshLocally(QStringLiteral("PACJENCI"));
+    if (m_patientsPage)
+        m_patientsPage->selectPatient(current);
+    progress.close();
+    Messages::information(patients::RegisterRepair::removedMessage(removed) + kept, this);
+}
+
+void MainWindow::tieOrphanVisits()
+{
+    if (!m_store)
+        return;
+    const patients::RegisterRepair repair(m_store->database());
+    QString error;
+    const auto orphans = repair.findOrphanVisits(&error);
+    if (!orphans) {
+        Messages::error(error, this);
+        return;
+    }
+    if (orphans->isEmpty()) {
+        Messages::information(patients::RegisterRepair::NoOrphansMessage, this);
+        return;
+    }
+    int tied = 0;
+    for (const auto &visit : *orphans) {
+        if (!visit.match)
+            continue;
+        if (!repair.tieVisit(visit, &error)) {
+            Messages::error(error, this);
+            break;
+        }
+        ++tied;
+    }
+    if (tied && m_refresher)
+        m_refresher->refreshLocally(QStringLiteral("WIZYTY"));
+    // What stays untied is said too: nothing is left out silently.
+    QString text = patients::RegisterRepair::tiedMessage(tied);
+    if (const qsizetype untied = orphans->size() - tied; untied > 0)
+        text += QStringLiteral("\nWizyt bez pasującego Pacjenta: ") + QString::number(untied);
+    Messages::information(text, this);
 }
 
 void MainWindow::printSchedule(int weeks)
@@ -420,6 +533,10 @@ void MainWindow::switchToPage(Page page)
     case Wizyty:
         if (m_visitsPage)
             m_visitsPage->activate(patients::CurrentPatient::instance().id(), schedule::CurrentDoctor::instance().lid());
+        break;
+    case Faktury:
+        if (m_invoicesPage)
+            m_invoicesPage->activate(patients::CurrentPatient::instance().id());
         break;
     case Terminarz:
         timer(QStringLiteral("ResizeTimer"))->start();
@@ -572,9 +689,23 @@ void MainWindow::setVisitsPage(visits::VisitsPage *page)
 {
     m_visitsPage = page;
     placePage(Wizyty, page);
+    connect(page, &visits::VisitsPage::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->refreshLocally(prefix);
+    });
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Wizyty)
             m_visitsPage->activate(patient, schedule::CurrentDoctor::instance().lid());
+    });
+}
+
+void MainWindow::setInvoicesPage(billing::InvoicesPage *page)
+{
+    m_invoicesPage = page;
+    placePage(Faktury, page);
+    connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
+        if (currentPage() == Faktury)
+            m_invoicesPage->activate(patient);
     });
 }
 
@@ -624,10 +755,9 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
 
 int MainWindow::openCard(int patientId)
 {
-    if (!m_cardForm)
-        return 0;
-    m_cardForm->setDoctor(schedule::CurrentDoctor::instance().lid());
-    if (!m_cardForm->openPatient(patientId))
+    if (m_cardForm)
+        m_cardForm->setCurrentDoctor(schedule::CurrentDoctor::instance().lid());
+    if (!m_cardForm || !m_cardForm->openPatient(patientId))
         return 0;
     int saved = 0;
     const auto savedConnection = connect(m_cardForm, &chart::PatientCardWindow::patientSaved, this, [&saved](int id) { saved = id; });
@@ -731,6 +861,8 @@ void MainWindow::runShowSteps()
                                              "ZAPIS - uruchomienie w trybie rejestracji (otwiera terminarz)"),
                               this);
     emit ready();
+    if (config::SettingsSnapshot::current().remindOnStart && m_store)
+        QTimer::singleShot(0, this, [this] { openReminders(true); });
 }
 
 void MainWindow::layOutPages()

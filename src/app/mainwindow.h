@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVector>
 
+class QDateEdit;
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -24,6 +25,9 @@ class PatientsPage;
 }
 namespace vortan::chart {
 class PatientCardWindow;
+}
+namespace vortan::billing {
+class InvoicesPage;
 }
 namespace vortan::visits {
 class VisitsPage;
@@ -69,6 +73,8 @@ public:
     // The WIZYTY page; it follows the current patient while it is in front.
     void setVisitsPage(visits::VisitsPage *page);
     visits::VisitsPage *visitsPage() const { return m_visitsPage; }
+    void setInvoicesPage(billing::InvoicesPage *page);
+    billing::InvoicesPage *invoicesPage() const { return m_invoicesPage; }
     void setCardForm(chart::PatientCardWindow *card) { m_cardForm = card; }
     chart::PatientCardWindow *cardForm() const { return m_cardForm; }
     // Opens the patient card (0: a new patient) modally; afterwards the register follows the patient.
@@ -116,6 +122,11 @@ public slots:
     // the appointment book's unsaved changes are written first.
     void closeWithoutQuestions();
     void showBackupWindow();
+    // "Przypomnij": the reminder window for the start page's date.
+    void showReminders();
+    // The service repairs of the "Pomoc" menu.
+    void removeDuplicatePatients();
+    void tieOrphanVisits();
     void openHelpContents();
     void showConnectedUsers();
     // "Na bieżący tydzień", "Na bieżący i następny tydzień", "Na cztery najbliższe tygodnie".
@@ -141,6 +152,8 @@ private:
     void createMenus();
     void createStatusBar();
     void createPrintMenus();
+    void createReminderControls();
+    void openReminders(bool atStart);
     void readWorkstationSettings();
     void takeConfigurationFlags();
     void takeFirstDoctor();
@@ -160,6 +173,7 @@ private:
     schedule::StartPage *m_startPage = nullptr;
     chart::PatientCardWindow *m_cardForm = nullptr;
     visits::VisitsPage *m_visitsPage = nullptr;
+    billing::InvoicesPage *m_invoicesPage = nullptr;
     CommandLine m_commandLine;
     RunTimeValues m_values;
     bool m_showStepsDone = false;
@@ -177,6 +191,7 @@ private:
     QVector<QToolButton *> m_barButtons;
     QVector<QToolBar *> m_toolBars;
     QHash<int, QToolButton *> m_printButtons; // "Drukuj Terminarz", "Zestawienie"
+    QDateEdit *m_reminderDate = nullptr;  // the start page's "Data, na którą przypomnieć wizyty"
     QButtonGroup *m_barGroup = nullptr;
     QMenu *m_programMenu = nullptr;
     QMenu *m_helpMenu = nullptr;

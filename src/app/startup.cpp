@@ -17,6 +17,7 @@
 #include "schedule/windows/doctorlegendwindow.h"
 #include "schedule/windows/doctorswindow.h"
 #include "visits/windows/visitspage.h"
+#include "billing/windows/invoicespage.h"
 #include "store/datastore.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ bool Startup::launch()
     m_main->setPatientsPage(new patients::PatientsPage(m_store.get()));
     m_main->setSchedulePages(new schedule::SchedulePage(m_store.get()), new schedule::StartPage(m_store.get()));
     m_main->setVisitsPage(new visits::VisitsPage(m_store.get()));
+    m_main->setInvoicesPage(new billing::InvoicesPage(m_store.get()));
 
     m_splash->appendLine(QStringLiteral("uruchamianie programu..."));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Startup::shutdown);

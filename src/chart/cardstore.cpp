@@ -1,6 +1,7 @@
 #include "cardstore.h"
 
 #include "personalrules.h"
+#include "toothphotos.h"
 
 #include "store/fieldcheck.h"
 #include "store/recordstore.h"
@@ -104,8 +105,17 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
     } else {
         chart.insert(teethColumns);
     }
+    // A tooth's description and photograph go with its state: checked by their own values as read.
+    QVariantMap toothColumns;
+    if (data.chartId() != 0) {
+        for (int tooth : ChartStates::teeth())
+            for (const QString &column : {ToothPhotos::descriptionColumn(tooth), ToothPhotos::photoColumn(tooth)})
+                if (chart.contains(column))
+                    toothColumns.insert(column, chart.take(column));
+    }
     for (const auto &[table, row] : {std::pair{QStringLiteral("PACJENCI"), &patient},
-                                     std::pair{QStringLiteral("KARTY"), &chart}}) {
+                                     std::pair{QStringLiteral("KARTY"), &chart},
+                                     std::pair{QStringLiteral("KARTY"), &toothColumns}}) {
         if (const QString problem = store::FieldCheck::problem(table, *row); !problem.isEmpty()) {
             fail(table, problem);
             return SaveResult::Failed;
@@ -174,7 +184,8 @@ CardStore::SaveResult CardStore::save(CardData &data, QString *error, QString *f
         }
         // The teeth changed here, each only while it still holds what it held when read: another
         // workstation's change of another tooth stays, one of the same tooth is a conflict.
-        const QVariantMap changed = data.teeth.changedColumns();
+        QVariantMap changed = data.teeth.changedColumns();
+        changed.insert(toothColumns);
         if (!changed.isEmpty()) {
             store::RowUpdate teeth{QStringLiteral("KARTY"), chartId, changed, chartStamp};
             for (auto it = changed.cbegin(); it != changed.cend(); ++it) {

@@ -23,6 +23,7 @@ SettingsSnapshot SettingsSnapshot::fromRow(const QVariantMap &cfg)
     snapshot.vatPayer = cfg.value(QStringLiteral("OWNERVATPAYER")).toString() == Flag::Yes;
     snapshot.deleteWithoutAsking = cfg.value(QStringLiteral("CONFIRMDELETE")).toString() != Flag::No;
     snapshot.patientDelete = cfg.value(QStringLiteral("PACJENTDELETE")).toString() == Flag::Yes;
+    snapshot.remindOnStart = cfg.value(QStringLiteral("REMINDONSTART")).toString() == Flag::Yes;
     snapshot.fromCfg = true;
     return snapshot;
 }

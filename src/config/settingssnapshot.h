@@ -14,6 +14,7 @@ struct SettingsSnapshot
     bool vatPayer = false;           // OWNERVATPAYER exactly "T"
     bool deleteWithoutAsking = true; // CONFIRMDELETE anything but exactly "F"
     bool patientDelete = false;      // PACJENTDELETE exactly "T"
+    bool remindOnStart = false;      // REMINDONSTART exactly "T": the reminders open after start-up
     bool fromCfg = false;            // false: the configuration row could not be read
 
     static SettingsSnapshot fromRow(const QVariantMap &cfg);

@@ -380,10 +380,11 @@ void TstStartup::commandsNotBuiltYetAreDisabled()
     for (QAction *item : main->menuBar()->actions())
         if (item->menu() && item->menu()->objectName() == QStringLiteral("RaportyMenu"))
             QVERIFY(!item->isVisible()); // no report yet
-    for (const QString &caption : {QStringLiteral("Usuń wielokrotne wpisy Pacjentów"), QStringLiteral("Brakujące wizyty")})
-        for (QAction *item : main->helpMenu()->actions())
-            if (item->text() == caption)
-                QVERIFY(!item->isEnabled());
+    // The service repairs work: on a new practice there is nothing to repair.
+    for (QAction *item : main->helpMenu()->actions())
+        if (item->text() == QStringLiteral("Brakujące wizyty"))
+            item->trigger();
+    QCOMPARE(log.takeLast(), QStringLiteral("Brak niepowiązanych wizyt."));
 }
 
 void TstStartup::serviceItemsNeedCtrlShiftAndLeftButton_data()
@@ -437,7 +438,7 @@ void TstStartup::connectedUsersWindowShowsTheRegister()
     QVERIFY(form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Podłączeni użytkownicy"));
     QAbstractItemModel *grid = form->grid()->model();
-    QTRY_COMPARE(grid->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 1, 15000); // the list is read in the background
     QCOMPARE(grid->index(0, 0).data().toString().trimmed(), QStringLiteral("127.0.0.7"));
 
     form->close();

@@ -79,7 +79,7 @@ void TstInterviewWindows::cardSavesInterviewAndEndoInItsTransaction()
 {
     Practice practice;
     PatientCardWindow card(&practice.td);
-    card.setDoctor(3);
+    card.setCurrentDoctor(3);
     QVERIFY(card.openPatient(practice.patient));
     InterviewPage *interview = card.interviewPage();
     QCOMPARE(interview->grid()->model()->rowCount(), 2); // a woman: no question for men

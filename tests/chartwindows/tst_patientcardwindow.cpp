@@ -4,6 +4,7 @@
 #include "openstore.h"
 #include "testfolder.h"
 
+#include "chart/windows/chartpage.h"
 #include "chart/windows/personaldatabox.h"
 #include "chart/windows/patientcardwindow.h"
 #include "chart/windows/referrerchooserwindow.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTabWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +175,22 @@ void TstPatientCardWindow::openingAnUntouchedCardChangesNothing()
     QVERIFY(!card.card->isModified());
     QVERIFY(card.card->close());
     QVERIFY(card.messages.shown.isEmpty());
+
+    // Her chart marked and saved, then a new patient: his chart row starts clean, not with hers.
+    QVERIFY(card.card->openPatient(7));
+    card.card->chartPage()->toolbars()->setCurrentIndex(1);
+    card.card->chartPage()->stateButton(QStringLiteral("d3"))->click();
+    card.card->chartPage()->recordStateOnTooth(16, {24, 20}, Qt::LeftButton);
+    QVERIFY(card.card->save());
+    QVERIFY(card.card->openPatient(0));
+    card.type(QStringLiteral("Nazwisko"), QStringLiteral("KOWALSKI"));
+    card.type(QStringLiteral("Imię"), QStringLiteral("JAN"));
+    card.type(QStringLiteral("Urodzony"), QStringLiteral("01.01.1960"));
+    QVERIFY(card.card->save());
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select Z16STAN from KARTY where PACJENT = %1").arg(card.card->data().patientId()))
+                 .toString(),
+             QStringLiteral("--Z---------------------------"));
+    QCOMPARE(scalar(card.td.database(), QStringLiteral("select Z16STAN from KARTY where PACJENT = 7")).toString().at(12), QChar('B'));
 }
 
 void TstPatientCardWindow::importantNoteIsShownAtOpening()

@@ -48,6 +48,7 @@ private slots:
     void concurrentSeedingThroughTheServer();
     void badCallsSayWhat_data();
     void badCallsSayWhat();
+    void repairsRunHeadless();
 };
 
 void TstAdmin::initCheckAndSeedTheProgramFolderDatabase()
@@ -162,6 +163,45 @@ void TstAdmin::scheduleReportIsWrittenToPdf()
                  QStringLiteral("--pdf"), pdf});
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.contains(QStringLiteral("1, 2 albo 4")));
+}
+
+// The register's repairs: a dry run changes nothing, a real one does what it printed.
+void TstAdmin::repairsRunHeadless()
+{
+    TestDatabase folder;
+    {
+        QString error;
+        QSqlDatabase db = store::Connection::open(QStringLiteral("fixture"), folder.databasePath(), &error);
+        QVERIFY2(db.isOpen(), qPrintable(error));
+        db.transaction();
+        QSqlQuery insert(db);
+        for (const char *statement :
+             {"insert into PACJENCI (ID, NAZWISKO, IMIE, ADDITIONAL, UBEZPIECZONY) values (1, 'NOWAK', 'JAN', 'T-1', 'F')",
+              "insert into PACJENCI (ID, NAZWISKO, IMIE, ADDITIONAL, UBEZPIECZONY) values (2, 'NOWAK', 'JAN', 'T-1', 'F')",
+              "insert into WIZYTY (ID, PACJENT, PACJENTINFO, FAKTUROWANA) values (1, 99, 'Nowak Jan', 'F')"})
+            QVERIFY2(insert.exec(QString::fromLatin1(statement)), qPrintable(insert.lastError().text()));
+        QVERIFY(db.commit());
+    }
+    store::Connection::close(QStringLiteral("fixture"));
+    const QString database = folder.databasePath();
+    const auto repair = [&](const char *what, bool dryRun) {
+        QStringList arguments{QStringLiteral("repair"), QString::fromLatin1(what), QStringLiteral("--database"), database};
+        if (dryRun)
+            arguments << QStringLiteral("--dry-run");
+        return admin(arguments);
+    };
+
+    Run run = repair("duplicates", true);
+    QVERIFY2(run.exitCode == 0 && run.out.contains(QStringLiteral("Do usunięcia: 2")), qPrintable(run.out));
+    run = repair("orphans", true);
+    QVERIFY2(run.exitCode == 0 && run.out.contains(QStringLiteral("wizyta 1 (Nowak Jan) -> pacjent 1")), qPrintable(run.out));
+    run = repair("duplicates", false);
+    QVERIFY2(run.out.contains(QStringLiteral("Liczba usuniętych wielokrotnych zapisów: 1")), qPrintable(run.out));
+    run = repair("orphans", false);
+    QVERIFY2(run.out.contains(QStringLiteral("Liczba powiązanych wizyt: 1")), qPrintable(run.out));
+    run = repair("orphans", false);
+    QVERIFY2(run.out.contains(QStringLiteral("Brak niepowiązanych wizyt.")), qPrintable(run.out));
+    QCOMPARE(repair("everything", false).exitCode, 2);
 }
 
 void TstAdmin::badCallsSayWhat_data()

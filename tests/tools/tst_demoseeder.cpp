@@ -208,6 +208,20 @@ void TestDemoSeeder::patientsAndDoctorsAreValid()
         QVERIFY(charts.value(2).toInt() > 0);
         QCOMPARE(charts.value(3).toInt(), 0);
     }
+    // Some have periodontal records: of their own, by one of the doctors, on real teeth.
+    {
+        QSqlQuery perio(database.db());
+        QVERIFY(perio.exec(u"select count(*), count(distinct PACJENT), "
+                           "sum(case when NRZEBA between 11 and 48 and mod(NRZEBA, 10) between 1 and 8 then 0 else 1 end), "
+                           "sum(case when exists (select 1 from PACJENCI P where P.ID = R.PACJENT) "
+                           "and exists (select 1 from LEKARZE L where L.LID = R.LEKARZ) then 0 else 1 end), "
+                           "max(GK1), max(RUCHOMOSC) from PERIO R"_s));
+        QVERIFY(perio.next());
+        QVERIFY2(perio.value(1).toInt() > 150 && perio.value(1).toInt() < 600, qPrintable(perio.value(1).toString()));
+        QCOMPARE(perio.value(2).toInt(), 0);
+        QCOMPARE(perio.value(3).toInt(), 0);
+        QVERIFY(perio.value(4).toInt() <= 10 && perio.value(5).toInt() <= 3);
+    }
 
     // names read back exactly as written: Polish letters survive the trip through Windows-1250
     static const QRegularExpression name(u"^[A-ZĄĆĘŁŃÓŚŹŻ][a-ząćęłńóśźż]+$"_s);
@@ -494,7 +508,8 @@ void TestDemoSeeder::failureKeepsWholeBatchesAndCountsThem()
     const int appointments = database.count(u"TERMINY"_s);
     const int charts = database.count(u"KARTY"_s);
     const int interviews = database.count(u"WYWTEMPL"_s) + database.count(u"WYWIAD"_s) + database.count(u"ENDO"_s);
-    QCOMPARE((patients + charts + doctors + interviews + appointments) % options.batchRows, 0);
+    const int perio = database.count(u"PERIO"_s);
+    QCOMPARE((patients + charts + doctors + perio + interviews + appointments) % options.batchRows, 0);
     QCOMPARE(result.patients, patients);
     QCOMPARE(result.doctors, doctors);
     QCOMPARE(result.appointments, appointments);

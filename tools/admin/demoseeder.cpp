@@ -381,7 +381,7 @@ public:
         if (!m_transaction->isActive())
             return fail(m_transaction->error());
         const bool done = readBases() && insertPatients() && insertCharts() && insertDoctors()
-                && insertQuestionTemplates() && insertInterviews() && insertEndoRecords()
+                && insertPerio() && insertQuestionTemplates() && insertInterviews() && insertEndoRecords()
                 && insertAppointments() && fillPractice() && commitBatch();
         finishStatements();
         m_transaction.reset(); // rolls back an unfinished batch
@@ -736,6 +736,45 @@ private:
                     const QString name = QString::fromLatin1(molar ? (tooth < 30 ? upper : lower)[canal - 1] : (canal == 1 ? "P" : "L"));
                     values << chart::EndoRules::canalCode(name) << random.between(18, 24) << 5 * random.between(5, 8);
                 }
+                if (!insert.exec(m_batch, values))
+                    return fail(insert.error());
+                if (!rowWritten())
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Some patients have periodontal records: a few teeth measured by one of the new doctors,
+    // now and then a second doctor on the same tooth.
+    bool insertPerio()
+    {
+        if (m_doctors.isEmpty())
+            return true;
+        QVariant greatest;
+        if (!readGreatest(u"select max(ID) from PERIO"_s, &greatest))
+            return false;
+        int id = qMax(0, greatest.toInt());
+        Insert insert(m_db, u"PERIO"_s,
+                      {u"ID"_s, u"PACJENT"_s, u"LEKARZ"_s, u"NRZEBA"_s, u"RUCHOMOSC"_s, u"GK1"_s, u"GK2"_s,
+                       u"GK3"_s, u"GK4"_s, u"GK5"_s, u"GK6"_s, u"STAMP"_s});
+        const Registered registered(m_inserts, &insert);
+        Random random(streamSeed(m_options.seed, 5));
+        const QList<int> &teeth = chart::ChartStates::teeth();
+        const auto orNull = [](int value) { return value > 0 ? QVariant(value) : QVariant(QMetaType::fromType<int>()); };
+        for (int i = 1; i <= m_options.patients; ++i) {
+            if (!random.percent(10))
+                continue;
+            const int doctor = m_doctors.at(random.below(int(m_doctors.size())));
+            const int count = random.between(2, 6);
+            for (int n = 0; n < count; ++n) {
+                const int tooth = teeth.at(random.below(int(teeth.size())));
+                const int deep = random.percent(25) ? 10 : 6;
+                QVariantList values{++id, m_patientBase + i, n > 0 && random.percent(15) ? m_doctors.first() : doctor,
+                                    tooth, orNull(random.below(4))};
+                for (int site = 0; site < 6; ++site)
+                    values << orNull(random.percent(70) ? random.between(1, deep) : 0);
+                values << QDateTime::currentDateTime();
                 if (!insert.exec(m_batch, values))
                     return fail(insert.error());
                 if (!rowWritten())

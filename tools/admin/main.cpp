@@ -4,6 +4,8 @@
 #include "core/money.h"
 #include "databasetarget.h"
 #include "demoseeder.h"
+#include "invoicecommands.h"
+#include "repaircommand.h"
 #include "schedulereportcommand.h"
 
 #include "core/dates.h"
@@ -58,6 +60,13 @@ const char *const Usage =
     "  report chart --patient ID --png PLIK [--database DB]\n"
     "                              diagram zębów pacjenta do pliku PNG (bez okna)\n"
     "  invoice words KWOTA         kwota słownie, jak na fakturze (np. 2312,19)\n"
+    "  invoice list --from RRRR-MM-DD --to RRRR-MM-DD --csv PLIK [--database DB]\n"
+    "                              faktury wystawione w okresie do pliku CSV (numer, daty,\n"
+    "                              nabywca, netto / VAT / brutto według stawek)\n"
+    "  repair duplicates|orphans [--dry-run] [--database DB]\n"
+    "                              usuwa wielokrotne wpisy pacjentów bez kart i telefonów /\n"
+    "                              wiąże wizyty bez pacjenta z pacjentem o tym nazwisku;\n"
+    "                              z --dry-run tylko wypisuje, co by zrobił\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -169,6 +178,7 @@ int seedDemo(const Options &options)
         out() << "Utworzono bazę danych: " << database << "\n";
     }
     admin::SeedResult result;
+    admin::InvoiceSeedResult invoices;
     QElapsedTimer clock;
     clock.start();
     {
@@ -178,6 +188,8 @@ int seedDemo(const Options &options)
             return 2;
         }
         result = admin::DemoSeeder::seed(db, seed);
+        if (result.ok())
+            invoices = admin::seedInvoices(db);
     }
     store::Connection::close(name);
     if (!result.ok()) {
@@ -188,7 +200,11 @@ int seedDemo(const Options &options)
         return 1;
     }
     out() << "Dopisano: pacjentów " << result.patients << ", lekarzy " << result.doctors << ", terminów "
-          << result.appointments << " (" << clock.elapsed() << " ms)\n";
+          << result.appointments << ", faktur " << invoices.invoices << " (" << clock.elapsed() << " ms)\n";
+    if (!invoices.error.isEmpty()) {
+        err() << "Nie udało się wystawić faktur: " << invoices.error << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -242,6 +258,20 @@ int main(int argc, char *argv[])
     const QString command = args.first();
     const QStringList rest = args.mid(1);
     const QString db = QStringLiteral("--database");
+    if (command == QLatin1String("invoice") && rest.value(0) == QLatin1String("list")) {
+        const Options list = Options::parse(rest.mid(1), {db, QStringLiteral("--from"), QStringLiteral("--to"),
+                                                          QStringLiteral("--csv")});
+        if (!list.error.isEmpty() || !list.values.contains(QStringLiteral("--from"))
+            || !list.values.contains(QStringLiteral("--to")) || !list.values.contains(QStringLiteral("--csv"))) {
+            err() << (list.error.isEmpty() ? QString() : list.error + QStringLiteral("\n"))
+                  << "Użycie: vortan-admin invoice list --from RRRR-MM-DD --to RRRR-MM-DD --csv PLIK\n";
+            return 2;
+        }
+        return admin::invoiceListCommand(admin::resolveDatabaseString(list.values.value(db)),
+                                         list.values.value(QStringLiteral("--from")),
+                                         list.values.value(QStringLiteral("--to")),
+                                         list.values.value(QStringLiteral("--csv")), out(), err());
+    }
     if (command == QLatin1String("invoice")) {
         if (rest.value(0) != QLatin1String("words") || rest.size() != 2) {
             err() << "Użycie: vortan-admin invoice words KWOTA\n";
@@ -255,6 +285,8 @@ int main(int argc, char *argv[])
         out() << billing::amountInWords(*amount) << "\n";
         return 0;
     }
+    if (command == QLatin1String("repair"))
+        return admin::repairCommand(rest, out(), err());
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});

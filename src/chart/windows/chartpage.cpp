@@ -5,10 +5,12 @@
 #include "core/widgets/messages.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +18,9 @@
 namespace vortan::chart {
 
 namespace {
+
+// Above the markers (y 107) the panel is empty.
+constexpr int HiddenTop = 104;
 
 // The states' names as the buttons' hints; state 1 is caries when planned, a filling when done.
 QString stateName(int k, bool done)
@@ -103,8 +108,18 @@ ChartPage::ChartPage(const QString &textureFolder, QWidget *parent)
     connect(m_undo, &QPushButton::clicked, this, &ChartPage::undoLastChange);
     connect(m_clear, &QPushButton::clicked, this, &ChartPage::clearAllTeeth);
 
-    m_panel = new QWidget(this);
+    // The panel's top holds nothing above the markers: it is left out of view, and the rest scrolls
+    // when the card is too small for it.
+    auto *view = new QWidget;
+    view->setFixedSize(ChartPainter::PanelWidth, ChartPainter::PanelHeight - HiddenTop);
+    m_panel = new QWidget(view);
     m_panel->setFixedSize(ChartPainter::PanelWidth, ChartPainter::PanelHeight);
+    m_panel->move(0, -HiddenTop);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(view);
+    scroll->setAccessibleName(QStringLiteral("Diagram zębów"));
     auto *background = new QLabel(m_panel);
     background->setPixmap(QPixmap::fromImage(ChartPainter::panelBackground()));
     background->setGeometry(0, 0, ChartPainter::PanelWidth, ChartPainter::PanelHeight);
@@ -127,8 +142,17 @@ ChartPage::ChartPage(const QString &textureFolder, QWidget *parent)
             label->setToolTip(hint);
             label->setAccessibleName(hint + QStringLiteral(" (ząb %1)").arg(tooth));
             label->hide();
-            label->setCursor(Qt::ArrowCursor);
-            Q_UNUSED(photograph);
+            label->setCursor(Qt::PointingHandCursor);
+            // A click opens the tooth's photograph or description; pointing makes the tooth current.
+            connect(label, &ToothPicture::pressed, this, [this, photograph](int clicked) {
+                m_current = clicked;
+                if (photograph)
+                    emit photographRequested(clicked);
+                else
+                    emit descriptionRequested(clicked);
+            });
+            label->setAttribute(Qt::WA_Hover);
+            label->installEventFilter(this);
             return label;
         };
         m_photoMarkers.insert(tooth, marker(ChartPainter::photoMarkerRect(tooth), photo, QStringLiteral("Ten ząb ma zdjęcie"), true));
@@ -146,18 +170,15 @@ ChartPage::ChartPage(const QString &textureFolder, QWidget *parent)
     m_milk = m_menu->addAction(QStringLiteral("Mleczny"), this, &ChartPage::setToothMilk);
     m_permanent->setCheckable(true);
     m_milk->setCheckable(true);
-    // The description and photograph window of a tooth is not here yet.
-    m_describe->setEnabled(false);
-    m_photograph->setEnabled(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_toolbars, 1);
     buttons->addWidget(m_undo);
     buttons->addWidget(m_clear);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 2, 0, 0);
     layout->addLayout(buttons);
-    layout->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
-    layout->addStretch();
+    layout->addWidget(scroll, 1);
 }
 
 void ChartPage::open(const ToothDictionary &dictionary, TextureCache::Source textures, const ChartStates &teeth,
@@ -203,6 +224,12 @@ QToolButton *ChartPage::stateButton(const QString &name) const
 ToothPicture *ChartPage::glyphPicture(int tooth) const
 {
     return m_glyphs.value(tooth);
+}
+
+QImage ChartPage::glyphImage(int tooth) const
+{
+    const ToothPicture *picture = m_glyphs.value(tooth);
+    return picture ? picture->pixmap().toImage() : QImage();
 }
 
 ToothPicture *ChartPage::diagramPicture(int tooth) const
@@ -314,6 +341,14 @@ void ChartPage::setToothPermanent()
 void ChartPage::setToothMilk()
 {
     setType(QStringLiteral("M"));
+}
+
+bool ChartPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Enter)
+        if (auto *marker = qobject_cast<ToothPicture *>(watched))
+            m_current = marker->tooth();
+    return QWidget::eventFilter(watched, event);
 }
 
 QImage ChartPage::panelImage() const

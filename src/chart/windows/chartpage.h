@@ -61,6 +61,10 @@ public:
     QPushButton *clearButton() const { return m_clear; }
     ToothPicture *glyphPicture(int tooth) const;
     ToothPicture *diagramPicture(int tooth) const;
+    QLabel *photoMarker(int tooth) const { return m_photoMarkers.value(tooth); }
+    QLabel *descriptionMarker(int tooth) const { return m_descriptionMarkers.value(tooth); }
+    // The tooth's glyph as shown now (null before the first opening).
+    QImage glyphImage(int tooth) const;
     QMenu *toothMenu() const { return m_menu; }
     int currentTooth() const { return m_current; }
     // The pictures as shown, on the panel's background.
@@ -80,6 +84,9 @@ public slots:
     void clearAllTeeth();
     void setToothPermanent();
     void setToothMilk();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void repaintTooth(int tooth);

@@ -4,13 +4,16 @@
 #include "detailedinterviewpage.h"
 #include "endopage.h"
 #include "interviewpage.h"
+#include "periopage.h"
 #include "personaldatabox.h"
 #include "referrerchooserwindow.h"
+#include "toothdetailwindow.h"
 #include "patientnoteswindow.h"
 
 #include "chart/cardstore.h"
 #include "chart/endorecord.h"
 #include "chart/interview.h"
+#include "chart/periostore.h"
 #include "chart/personalrules.h"
 #include "chart/toothdictionary.h"
 #include "core/programfolder.h"
@@ -21,6 +24,7 @@
 #include "core/widgets/messages.h"
 #include "patients/patientregister.h"
 #include "store/datastore.h"
+#include "store/textblob.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,6 +78,29 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
                              "Wywiad Periodontologiczny"})
         m_pages->addTab(qstrcmp(page, "Diagram zębów") == 0 ? m_chart : new QWidget(m_pages), QString::fromUtf8(page));
     connect(m_chart, &ChartPage::modified, this, [this] { setModified(true); });
+    m_perio = new PerioPage(m_pages);
+    for (int i = 0; i < m_pages->count(); ++i) {
+        if (m_pages->tabText(i) == QStringLiteral("Wywiad Periodontologiczny")) {
+            QWidget *placeholder = m_pages->widget(i);
+            m_pages->removeTab(i);
+            delete placeholder;
+            m_pages->insertTab(i, m_perio, QStringLiteral("Wywiad Periodontologiczny"));
+            break;
+        }
+    }
+    m_perio->setGlyphSource([this](int tooth) { return m_chart->glyphImage(tooth); });
+    connect(m_perio, &PerioPage::modified, this, [this] { setModified(true); });
+    // Its pictures take the chart's state as the chart's own do.
+    connect(m_perio, &PerioPage::toothPressed, this, [this](int tooth, QPoint position) {
+        m_chart->recordStateOnTooth(tooth, position, Qt::LeftButton);
+        m_perio->redrawAllTeeth();
+    });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (m_pages->currentWidget() == m_perio)
+            m_perio->redrawAllTeeth(); // the chart's states as they are now, saved or not
+    });
+    connect(m_chart, &ChartPage::descriptionRequested, this, &PatientCardWindow::editToothDescription);
+    connect(m_chart, &ChartPage::photographRequested, this, &PatientCardWindow::editToothPhotograph);
     connect(m_chart, &ChartPage::dictionaryRowsMissing, this, [this] {
         Messages::error(QStringLiteral("Brak zapisów w słowniku o podanym zębie."), this);
     });
@@ -119,6 +146,7 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     top->addWidget(m_progress);
     top->addWidget(m_modif);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4); // the chart's 782 pixels fit an 800 pixel screen
     layout->addLayout(top);
     layout->addWidget(m_personal);
     layout->addWidget(m_pageCover, 1);
@@ -178,6 +206,7 @@ bool PatientCardWindow::openPatient(int patientId)
     m_returnTarget = ReturnTarget::None;
     m_closing = false;
     m_photoChange = PhotoChange::None;
+    m_toothPhotos.discard();
     m_progress->clear(); // the last card's save is not this one's
     // The VixWin bridge looks up an empty "Numer RVG Pacjenta" (ADDITIONAL) here.
     m_personal->load(m_data, storedPhoto());
@@ -188,8 +217,7 @@ bool PatientCardWindow::openPatient(int patientId)
     m_interview->close();
     m_endo->close();
     m_detailed->load(m_data.chart);
-    if (!m_data.isNew())
-        openChart();
+    openChart(); // a new patient's too: nothing of the last card's chart may go into his
     setModified(false);
     if (!m_data.isNew()) {
         m_endo->open(m_store, m_data.patientId(), m_doctor);
@@ -214,17 +242,89 @@ void PatientCardWindow::openChart()
     // its teeth plain and says so once.
     if (!dictionary.missingTeeth().isEmpty() && ToothDictionary::install(m_store))
         dictionary = ToothDictionary::load(m_store->database());
-    QSet<int> photos, descriptions;
+    m_chart->open(dictionary, TextureCache::configurationOf(m_store->database()), m_data.teeth,
+                  ToothPhotos::photographedTeeth(m_data.chart, m_store->imagesFolder()),
+                  ToothPhotos::describedTeeth(m_data.chart));
+    if (QString error; !m_perio->open(m_store, m_data.patientId(), m_doctor, &error))
+        Messages::error(error, this);
+}
+
+void PatientCardWindow::refreshToothMarkers()
+{
+    QSet<int> photos = ToothPhotos::photographedTeeth(m_data.chart, m_store->imagesFolder());
     for (int tooth : ChartStates::teeth()) {
-        const QString prefix = QStringLiteral("Z%1").arg(tooth);
-        if (!m_data.chart.value(prefix + QStringLiteral("OPIS")).toString().isEmpty())
-            descriptions << tooth;
-        const QString photo = m_data.chart.value(prefix + QStringLiteral("ZDJECIE")).toString();
-        if (!photo.trimmed().isEmpty() && !m_store->imagesFolder().isEmpty()
-            && !imaging::PictureFile::resolve(photo, m_store->imagesFolder()).isEmpty())
-            photos << tooth;
+        if (const std::optional<QImage> waiting = m_toothPhotos.pending(tooth)) {
+            if (waiting->isNull())
+                photos.remove(tooth);
+            else
+                photos.insert(tooth);
+        }
     }
-    m_chart->open(dictionary, TextureCache::configurationOf(m_store->database()), m_data.teeth, photos, descriptions);
+    m_chart->setMarkers(photos, ToothPhotos::describedTeeth(m_data.chart));
+}
+
+void PatientCardWindow::editToothDescription(int tooth)
+{
+    if (!ChartStates::isTooth(tooth))
+        return;
+    const QString column = ToothPhotos::descriptionColumn(tooth);
+    ToothDetailWindow window(this);
+    const std::optional<QString> text = window.editDescription(tooth, store::textOf(m_data.chart.value(column)));
+    if (!text)
+        return; // "Anuluj": this description as it was, everything else of the card too
+    // Kept for the card's save, which writes it with the chart.
+    if (*text != store::textOf(m_data.chart.value(column)))
+        m_data.chart.insert(column, *text);
+    refreshToothMarkers();
+    setModified(true);
+}
+
+void PatientCardWindow::editToothPhotograph(int tooth)
+{
+    if (!ChartStates::isTooth(tooth) || m_data.isNew())
+        return;
+    if (m_store->imagesFolder().isEmpty()) {
+        Messages::error(QStringLiteral("Błąd katalogu obrazów VORTAN."), this);
+        return;
+    }
+    const QString stored = m_data.chart.value(ToothPhotos::photoColumn(tooth)).toString();
+    QImage picture;
+    QString loadError;
+    if (const std::optional<QImage> waiting = m_toothPhotos.pending(tooth)) {
+        picture = *waiting;
+    } else if (!stored.trimmed().isEmpty()) {
+        const QString path = imaging::PictureFile::resolve(stored, m_store->imagesFolder());
+        if (!path.isEmpty()) {
+            const std::optional<QImage> read = imaging::PictureFile::read(path);
+            if (read) {
+                picture = *read;
+            } else {
+                loadError = QStringLiteral("Nie można odczytać pliku ") + path + QStringLiteral(" ze zdjęciem wybranego zęba.");
+                Messages::error(loadError, this);
+            }
+        }
+    }
+    ToothDetailWindow window(this);
+    connect(&window, &ToothDetailWindow::pictureClicked, this, [this, &window, stored](int clicked) {
+        // The viewer only hands the picture back: the card's save writes it.
+        imaging::PictureWindow viewer(&window);
+        viewer.setHandBackOnly(true);
+        connect(&viewer, &imaging::PictureWindow::pictureChosen, &window,
+                [&window](imaging::PictureWindow::Kind, const QImage &chosen) { window.showPicture(chosen); });
+        connect(&viewer, &imaging::PictureWindow::pictureCleared, &window,
+                [&window](imaging::PictureWindow::Kind) { window.showPicture(QImage()); });
+        viewer.edit(imaging::PictureWindow::Kind::Tooth, m_store->imagesFolder(), stored,
+                    ToothPhotos::fileName(m_data.patientId(), clicked), QString::number(clicked));
+    });
+    const std::optional<QImage> changed = window.editPhotograph(tooth, picture, loadError);
+    if (!changed)
+        return;
+    if (changed->isNull())
+        m_toothPhotos.remove(tooth);
+    else
+        m_toothPhotos.choose(tooth, *changed);
+    refreshToothMarkers();
+    setModified(true);
 }
 
 void PatientCardWindow::showReferral(int extId)
@@ -297,6 +397,27 @@ bool PatientCardWindow::save()
     } else if (m_photoChange == PhotoChange::Cleared) {
         edited.patient.insert(QStringLiteral("ZDJECIE"), QString());
     }
+    if (QString toothError; !m_data.isNew()
+        && !m_toothPhotos.prepare(edited.chart, m_data.patientId(), m_store->imagesFolder(), &toothError)) {
+        Messages::error(toothError, this);
+        return false;
+    }
+    // Every periodontal record changed since it was read, each under its own stamp.
+    const QList<PerioRecord> perioChanged = m_perio->records().changedRows();
+    QHash<int, QVariant> perioStamps;
+    std::optional<store::WriteResult> perioFailure;
+    const auto writePerio = [&](QString *perioError) {
+        for (const PerioRecord &record : perioChanged) {
+            const store::WriteResult written = PerioStore(m_store).write(record);
+            if (!written.ok()) {
+                perioFailure = written;
+                *perioError = written.message;
+                return false;
+            }
+            perioStamps.insert(record.id, written.stamp);
+        }
+        return true;
+    };
     const QImage photo = m_personal->photo();
     // The questionnaire and the endodontic edits go in the card's transaction; the pages take
     // them back only once it is committed.
@@ -327,7 +448,7 @@ bool PatientCardWindow::save()
         return true;
     };
     const auto writePhoto = [&](int, QString *photoError) {
-        if (!writePages(photoError))
+        if (!writePerio(photoError) || !writePages(photoError) || !m_toothPhotos.writeFiles(photoError))
             return false;
         if (m_photoChange != PhotoChange::Chosen)
             return true;
@@ -353,6 +474,13 @@ bool PatientCardWindow::save()
             QFile::remove(photoTarget.path);
         }
     }
+    if (result != CardStore::SaveResult::Saved)
+        m_toothPhotos.restoreFiles();
+    if (perioFailure) {
+        table = QStringLiteral("PERIO");
+        if (perioFailure->status == store::WriteResult::Status::ChangedElsewhere)
+            result = CardStore::SaveResult::ChangedElsewhere;
+    }
     if (result != CardStore::SaveResult::Saved && !pageTable.isEmpty()) {
         table = pageTable;
         if (pageConflict)
@@ -375,8 +503,15 @@ bool PatientCardWindow::save()
     if (m_photoChange == PhotoChange::Cleared && !storedPhotoPath.isEmpty())
         QFile::rename(storedPhotoPath, patients::PatientRegister::asideName(storedPhotoPath, QDate::currentDate()));
     m_photoChange = PhotoChange::None;
+    m_toothPhotos.saved();
+    m_perio->records().markSaved(perioStamps);
+    if (!perioChanged.isEmpty()) {
+        m_progress->setText(m_progress->text() + QStringLiteral("; Wywiad Perio Zapisany"));
+        emit refreshRequested(QStringLiteral("perio"));
+    }
     m_data = edited;
     m_chart->markSaved();
+    refreshToothMarkers();
     m_personal->load(m_data, m_personal->photo());
     m_detailed->load(m_data.chart);
     setModified(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/carddata.h"
+#include "chart/toothphotos.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -22,6 +23,7 @@ class DetailedInterviewPage;
 class EndoPage;
 class InterviewPage;
 class PersonalDataBox;
+class PerioPage;
 
 // "Karta Pacjenta - VORTAN DEMO": one patient's record. The personal data at the top and the pages
 // below (interview, endodontic record, the dental chart, the periodontal chart), which plug in here.
@@ -37,15 +39,17 @@ public:
     // be read (the message was shown).
     bool openPatient(int patientId);
     void setKeepCase(bool keep);
+    // The doctor current in the main window: new periodontal and endodontic records and the
+    // interview answers are his.
+    void setCurrentDoctor(int lid) { m_doctor = lid; }
 
     const CardData &data() const { return m_data; }
     PersonalDataBox *personalData() const { return m_personal; }
     ChartPage *chartPage() const { return m_chart; }
+    PerioPage *perioPage() const { return m_perio; }
     InterviewPage *interviewPage() const { return m_interview; }
     EndoPage *endoPage() const { return m_endo; }
     DetailedInterviewPage *detailedInterviewPage() const { return m_detailed; }
-    // The doctor current in the main window: he records the answers and endodontic records.
-    void setDoctor(int lid) { m_doctor = lid; }
     bool isModified() const;
     bool pagesCovered() const;
     ReturnTarget returnTarget() const { return m_returnTarget; }
@@ -66,6 +70,8 @@ public slots:
     void editNotes();
     void showImportantNote();
     void chooseReferrer(bool checked);
+    void editToothDescription(int tooth);
+    void editToothPhotograph(int tooth);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -80,13 +86,17 @@ private:
     // What the photo viewer left in the card, written by the next save.
     enum class PhotoChange { None, Chosen, Cleared };
     PhotoChange m_photoChange = PhotoChange::None;
+    ToothPhotos m_toothPhotos; // the tooth photographs chosen or removed, written by the next save
     void showReferral(int extId);
     void openChart();
+    void refreshToothMarkers();
 
     store::DataStore *m_store;
     CardData m_data;
     PersonalDataBox *m_personal;
     ChartPage *m_chart;
+    PerioPage *m_perio;
+    int m_doctor = 0;
     QToolBar *m_toolBar;
     QTabWidget *m_pages;
     QStackedWidget *m_pageCover;
@@ -96,7 +106,6 @@ private:
     InterviewPage *m_interview;
     EndoPage *m_endo;
     DetailedInterviewPage *m_detailed;
-    int m_doctor = 0;
     int m_shownPage = 0;
     ReturnTarget m_returnTarget = ReturnTarget::None;
     bool m_closing = false;

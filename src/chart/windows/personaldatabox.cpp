@@ -165,7 +165,7 @@ QLineEdit *PersonalDataBox::addField(QGridLayout *grid, int row, int column, con
 {
     auto *edit = new QLineEdit(this);
     store::limitToColumn(edit, QStringLiteral("PACJENCI"), tableColumn);
-    edit->setMinimumWidth(140);
+    edit->setMinimumWidth(100);
     auto *caption = new QLabel(label, this);
     caption->setBuddy(edit);
     edit->setAccessibleName(QString(label).remove(QLatin1Char(':')));

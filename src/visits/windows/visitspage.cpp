@@ -105,6 +105,7 @@ VisitsPage::VisitsPage(store::RecordStore *store, QWidget *parent)
     connect(m_list, &QTableView::doubleClicked, this, &VisitsPage::editVisit);
 
     m_window = new VisitWindow(store, this);
+    connect(m_window, &VisitWindow::refreshRequested, this, &VisitsPage::refreshRequested);
     updateButtons();
 }
 

@@ -42,6 +42,10 @@ public slots:
     void editVisit();
     void deleteVisit();
 
+signals:
+    // Other views of the named data read it again (the catalogue and dictionary windows' changes).
+    void refreshRequested(const QString &prefix);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,5 +1,7 @@
 #include "visitwindow.h"
 
+#include "cataloguewindow.h"
+#include "dictionarywindow.h"
 #include "visitmodels.h"
 
 #include "config/cfgstore.h"
@@ -93,6 +95,19 @@ VisitWindow::VisitWindow(store::RecordStore *store, QWidget *parent)
     toothRow->addWidget(toothCaption);
     toothRow->addWidget(m_tooth);
     toothRow->addStretch(1);
+    const struct { const char *caption; const char *hint; CodedKind kind; } codedButtons[] = {
+        {"Rozpoznanie", nullptr, CodedKind::Diagnosis},
+        {"Leczenie", nullptr, CodedKind::Treatment},
+        {"Leki", "Leki i materiały", CodedKind::Material}};
+    for (const auto &coded : codedButtons) {
+        auto *button = new QPushButton(QString::fromUtf8(coded.caption), this);
+        button->setAutoDefault(false);
+        if (coded.hint)
+            button->setToolTip(QString::fromUtf8(coded.hint));
+        const CodedKind kind = coded.kind;
+        connect(button, &QPushButton::clicked, this, [this, kind] { chooseCodedEntries(kind); });
+        toothRow->addWidget(button);
+    }
     layout->addLayout(toothRow);
 
     m_description = new QPlainTextEdit(this);
@@ -161,6 +176,10 @@ VisitWindow::VisitWindow(store::RecordStore *store, QWidget *parent)
     cancelLineButton->setAutoDefault(false);
     panelButtons->addWidget(m_invoiced);
     panelButtons->addStretch(1);
+    auto *fromCatalogue = new QPushButton(QStringLiteral("Wybierz z katalogu"), m_panel);
+    fromCatalogue->setAutoDefault(false);
+    connect(fromCatalogue, &QPushButton::clicked, this, &VisitWindow::chooseFromCatalogue);
+    panelButtons->addWidget(fromCatalogue);
     panelButtons->addWidget(saveLineButton);
     panelButtons->addWidget(cancelLineButton);
     panelLayout->addLayout(panelButtons, 3, 0, 1, 4);
@@ -359,6 +378,46 @@ void VisitWindow::fillLineFromCode(const QString &code)
         return;
     lineField(QStringLiteral("OPIS"))->setText(entry->description);
     lineField(QStringLiteral("WINIEN"))->setText(amountText(entry->gross));
+}
+
+void VisitWindow::chooseFromCatalogue()
+{
+    if (!m_panel->isVisible())
+        return;
+    CatalogueWindow catalogue(m_repository.store(), this);
+    connect(&catalogue, &CatalogueWindow::refreshRequested, this, &VisitWindow::refreshRequested);
+    if (catalogue.exec() != QDialog::Accepted || !catalogue.chosen())
+        return;
+    // The code typed stays: the line takes the entry's description, price and rate.
+    const CatalogueEntry entry = *catalogue.chosen();
+    lineField(QStringLiteral("OPIS"))->setText(entry.description);
+    lineField(QStringLiteral("WINIEN"))->setText(amountText(entry.gross));
+    m_line.vat = entry.vat;
+}
+
+void VisitWindow::chooseCodedEntries(CodedKind kind)
+{
+    if (!m_session)
+        return;
+    if (m_tooth->text().trimmed().isEmpty() && !Messages::confirm(CodedText::NoToothQuestion, this))
+        return;
+    const Visit &visit = m_session->visit();
+    if (visit.id <= 0) {
+        Messages::information(infoOf(kind).needsSavedVisit, this);
+        return;
+    }
+    DictionaryWindow dictionary(m_repository.store(), kind, this);
+    connect(&dictionary, &DictionaryWindow::refreshRequested, this, &VisitWindow::refreshRequested);
+    if (dictionary.exec() != QDialog::Accepted || dictionary.chosen().isEmpty())
+        return;
+    const QList<DictionaryEntry> chosen = dictionary.chosen();
+    QString error;
+    if (!DictionaryRepository(m_repository.store()).record(visit.id, visit.patient, kind, chosen, &error)) {
+        Messages::error(error, this);
+        return;
+    }
+    m_description->setPlainText(CodedText::withTaggedLines(m_description->toPlainText(), kind, m_tooth->text(), chosen));
+    m_description->moveCursor(QTextCursor::End);
 }
 
 void VisitWindow::saveLine()

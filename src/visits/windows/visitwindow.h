@@ -1,5 +1,6 @@
 #pragma once
 
+#include "visits/codeddictionary.h"
 #include "visits/visitsession.h"
 
 #include <QDialog>
@@ -57,9 +58,16 @@ public slots:
     void checkToothNumber();
     void changeDoctorToCurrent();
     void fillLineFromCode(const QString &code);
+    // "Wybierz z katalogu": the line being edited takes the chosen catalogue entry.
+    void chooseFromCatalogue();
+    // "Rozpoznanie", "Leczenie", "Leki": tagged lines in the description and the visit's list.
+    void chooseCodedEntries(vortan::visits::CodedKind kind);
 
     // Escape and the window's close button: the same question as "Zamknij".
     void reject() override;
+
+signals:
+    void refreshRequested(const QString &prefix);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

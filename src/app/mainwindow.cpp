@@ -11,13 +11,16 @@
 #include "core/programfolder.h"
 #include "core/workstationsettings.h"
 #include "core/widgets/messages.h"
+#include "chart/windows/interviewwindow.h"
 #include "chart/windows/patientcardwindow.h"
+#include "chart/windows/questiontemplateswindow.h"
 #include "patients/windows/patientspage.h"
 #include "patients/windows/quickaddwindow.h"
 #include "patients/windows/removalprogresswindow.h"
 #include "patients/registerrepair.h"
 #include "schedule/windows/reminderwindow.h"
 #include "core/widgets/busycursor.h"
+#include "reports/endoreport.h"
 #include "reports/schedulereport.h"
 #include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
@@ -216,6 +219,12 @@ void MainWindow::createMenus()
     QAction *configuration = m_programMenu->addAction(QStringLiteral("Konfiguracja"));
     configuration->setObjectName(QStringLiteral("KonfiguracjaItem"));
     configuration->setEnabled(false);
+    connect(m_programMenu->addAction(QStringLiteral("Pytania wywiadu")), &QAction::triggered, this, [this] {
+        if (!m_store)
+            return;
+        chart::QuestionTemplatesWindow questions(m_store, this);
+        questions.exec();
+    });
     for (const char *caption : {"Import z Trophy", "Import z KODAK", "Import z VixWin (Gendex)"}) {
         QAction *item = m_programMenu->addAction(text(caption));
         item->setVisible(false);
@@ -688,6 +697,15 @@ void MainWindow::setPatientsPage(patients::PatientsPage *page)
     });
     connect(page, &patients::PatientsPage::openCardRequested, this, &MainWindow::openCard);
     connect(page, &patients::PatientsPage::statementRequested, this, &MainWindow::showStatementWindow);
+    connect(page, &patients::PatientsPage::interviewRequested, this, [this](int patientId) {
+        chart::InterviewWindow interview(m_store, this);
+        connect(&interview, &chart::InterviewWindow::refreshRequested, this, [this](const QString &prefix) {
+            if (m_refresher)
+                m_refresher->refreshLocally(prefix);
+        });
+        if (interview.openPatient(patientId, schedule::CurrentDoctor::instance().lid()))
+            interview.exec();
+    });
 }
 
 void MainWindow::setVisitsPage(visits::VisitsPage *page)
@@ -821,6 +839,13 @@ int MainWindow::openCard(int patientId)
         return 0;
     int saved = 0;
     const auto savedConnection = connect(m_cardForm, &chart::PatientCardWindow::patientSaved, this, [&saved](int id) { saved = id; });
+    const auto printConnection = connect(m_cardForm, &chart::PatientCardWindow::endoPrintRequested, this, [this](const QImage &record) {
+        reports::Practice practice;
+        if (const std::optional<QVariantMap> cfg = config::CfgStore(m_store).read())
+            practice = {cfg->value(QStringLiteral("OWNER")).toString(), cfg->value(QStringLiteral("OWNERL2")).toString(),
+                        cfg->value(QStringLiteral("OWNERL3")).toString(), cfg->value(QStringLiteral("PROGINFO")).toString()};
+        reports::PrintPreviewWindow::preview(reports::endoRecordReport(record, practice, QDate::currentDate()), true);
+    });
     const auto refreshConnection = connect(m_cardForm, &chart::PatientCardWindow::refreshRequested, this, [this](const QString &prefix) {
         if (m_refresher)
             m_refresher->refreshLocally(prefix);
@@ -828,6 +853,7 @@ int MainWindow::openCard(int patientId)
     m_cardForm->setKeepCase(m_values.imagingMode == QLatin1String("2"));
     m_cardForm->exec();
     disconnect(savedConnection);
+    disconnect(printConnection);
     disconnect(refreshConnection);
     if (m_patientsPage) {
         const int patient = saved ? saved : patientId;

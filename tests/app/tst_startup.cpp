@@ -7,6 +7,7 @@
 #include "app/menurules.h"
 #include "app/startup.h"
 #include "app/mainwindow.h"
+#include "patients/windows/patientspage.h"
 #include "app/connecteduserswindow.h"
 #include "app/workstations/refresher.h"
 #include "firebirdserver.h"
@@ -134,6 +135,7 @@ private slots:
     void closingWithoutQuestionsSavesTheBook();
     void everyCommandShowsOnTheSmallestScreen();
     void addPatientFromTheAppointmentBookOpensANewCard();
+    void registerOpensTheInterview();
     void commandsNotBuiltYetAreDisabled();
     // Last: the refused start asks the application to quit, which ends every later modal loop.
     void nothingOpensOverTheResolutionMessage();
@@ -332,6 +334,37 @@ void TstStartup::addPatientFromTheAppointmentBookOpensANewCard()
     QCOMPARE(main->schedulePage()->patientToBook(), 0); // closed without saving: no one to book
 }
 
+void TstStartup::registerOpensTheInterview()
+{
+    TestDatabase folder;
+    addDoctors();
+    {
+        FakeStoreUi ui;
+        store::DataStore td(&ui);
+        QCOMPARE(td.Open(), store::DataStore::OpenResult::Opened);
+        QSqlQuery query(td.database());
+        QVERIFY(query.exec(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY, PLEC) values (1, 'KOWALSKA', 'ANNA', 'T', 'K')")));
+        QVERIFY(query.exec(QStringLiteral("insert into WYWTEMPL (QID, PYTANIE, PLEC, TYP) values (1, 'Czy jest Pani w ciąży?', 'K', 'O')")));
+    }
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    MainWindow *main = program.main;
+    main->switchToPage(MainWindow::Pacjenci);
+    QVERIFY(main->patientsPage()->selectPatient(1));
+    QAction *interview = main->patientsPage()->action(QStringLiteral("Wywiad"));
+    QTRY_VERIFY(interview->isEnabled()); // once the register shows the patient
+    QString shown;
+    QTimer::singleShot(0, main, [&] {
+        if (QWidget *window = QApplication::activeModalWidget()) {
+            shown = window->objectName();
+            window->close();
+        }
+    });
+    interview->trigger();
+    QCOMPARE(shown, QStringLiteral("TWywiadForm"));
+}
+
 void TstStartup::commandsNotBuiltYetAreDisabled()
 {
     TestDatabase folder;
@@ -339,7 +372,8 @@ void TstStartup::commandsNotBuiltYetAreDisabled()
     RunningProgram program;
     QVERIFY(program.ready());
     MainWindow *main = program.main;
-    const QStringList built{QStringLiteral("Kopia zapasowa"), QStringLiteral("Podłączeni Użytkownicy"), QStringLiteral("Zamknij")};
+    const QStringList built{QStringLiteral("Kopia zapasowa"), QStringLiteral("Pytania wywiadu"), QStringLiteral("Podłączeni Użytkownicy"),
+                            QStringLiteral("Zamknij")};
     for (QAction *item : main->programMenu()->actions())
         if (!item->isSeparator())
             QVERIFY2(item->isEnabled() == built.contains(item->text()), qPrintable(item->text()));

@@ -139,6 +139,7 @@ private slots:
     void refusesADatabaseWithPatients();
     void failureLeavesNothingBehind();
     void failureKeepsWholeBatchesAndCountsThem();
+    void interviewsAndEndodonticRecords();
 };
 
 void TestDemoSeeder::sameSeedSameRows_data()
@@ -506,11 +507,51 @@ void TestDemoSeeder::failureKeepsWholeBatchesAndCountsThem()
     const int doctors = database.count(u"LEKARZE"_s);
     const int appointments = database.count(u"TERMINY"_s);
     const int charts = database.count(u"KARTY"_s);
+    const int interviews = database.count(u"WYWTEMPL"_s) + database.count(u"WYWIAD"_s) + database.count(u"ENDO"_s);
     const int perio = database.count(u"PERIO"_s);
-    QCOMPARE((patients + charts + doctors + perio + appointments) % options.batchRows, 0);
+    QCOMPARE((patients + charts + doctors + perio + interviews + appointments) % options.batchRows, 0);
     QCOMPARE(result.patients, patients);
     QCOMPARE(result.doctors, doctors);
     QCOMPARE(result.appointments, appointments);
+}
+
+
+void TestDemoSeeder::interviewsAndEndodonticRecords()
+{
+    Database database;
+    QVERIFY(database.db().isOpen());
+    admin::SeedOptions options;
+    options.patients = 200;
+    options.doctors = 2;
+    options.weeks = 0;
+    const admin::SeedResult result = admin::DemoSeeder::seed(database.db(), options);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QSqlQuery query(database.db());
+    // About twenty questions, some for one sex only.
+    QVERIFY(query.exec(u"select count(*), sum(case when PLEC = 'K' then 1 else 0 end), "
+                       "sum(case when PLEC = 'M' then 1 else 0 end), max(char_length(PYTANIE)) from WYWTEMPL"_s));
+    QVERIFY(query.next());
+    QVERIFY(query.value(0).toInt() >= 18 && query.value(0).toInt() <= 25);
+    QVERIFY(query.value(1).toInt() > 0 && query.value(2).toInt() > 0);
+    QVERIFY(query.value(3).toInt() <= 120);
+    // Answers of some patients, none to a question not asked of the patient's sex.
+    QVERIFY(query.exec(u"select count(distinct W.PACJENT), "
+                       "sum(case when (P.PLEC = 'M' and W.PLEC = 'K') or (P.PLEC = 'K' and W.PLEC = 'M') then 1 else 0 end), "
+                       "sum(case when W.ODPOWIEDZ = 'TAK' then 1 else 0 end) "
+                       "from WYWIAD W join PACJENCI P on P.ID = W.PACJENT"_s));
+    QVERIFY(query.next());
+    QVERIFY(query.value(0).toInt() > 20 && query.value(0).toInt() < 150);
+    QCOMPARE(query.value(1).toInt(), 0);
+    QVERIFY(query.value(2).toInt() > 0);
+    // Endodontic records on real teeth, with whole group strings and canals named by code.
+    QVERIFY(query.exec(u"select count(*), sum(case when char_length(TKANKI) = 8 and char_length(BOL_S) = 11 then 1 else 0 end), "
+                       "sum(case when NRZEBA between 11 and 48 then 1 else 0 end), "
+                       "sum(case when KANAL1 between '1' and '7' then 1 else 0 end) from ENDO"_s));
+    QVERIFY(query.next());
+    QVERIFY(query.value(0).toInt() > 5);
+    QCOMPARE(query.value(1).toInt(), query.value(0).toInt());
+    QCOMPARE(query.value(2).toInt(), query.value(0).toInt());
+    QCOMPARE(query.value(3).toInt(), query.value(0).toInt());
 }
 
 QTEST_GUILESS_MAIN(TestDemoSeeder)

@@ -3,6 +3,8 @@
 #include "demohistorydata.h"
 
 #include "chart/chartstates.h"
+#include "chart/endorecord.h"
+#include "chart/interview.h"
 #include "chart/personalrules.h"
 #include "chart/toothstate.h"
 #include "core/money.h"
@@ -390,7 +392,8 @@ public:
         if (!m_transaction->isActive())
             return fail(m_transaction->error());
         const bool done = readBases() && insertPatients() && insertCharts() && insertDoctors()
-                && insertPerio() && insertAppointments() && insertHistory() && fillPractice() && commitBatch();
+                && insertPerio() && insertQuestionTemplates() && insertInterviews() && insertEndoRecords()
+                && insertAppointments() && insertHistory() && fillPractice() && commitBatch();
         finishStatements();
         m_transaction.reset(); // rolls back an unfinished batch
         return done;
@@ -540,6 +543,7 @@ private:
                                        textOrNull(email)}))
                 return i == 1 ? claimFailed(insert) : fail(insert.error());
             m_patients.append(person.surname + u' ' + person.firstName);
+            m_male.append(person.male);
             ++m_pending.patients;
             if (!rowWritten())
                 return false;
@@ -595,6 +599,163 @@ private:
                 return fail(insert.error());
             if (!rowWritten())
                 return false;
+        }
+        return true;
+    }
+
+    // A questionnaire a dentist asks before treatment; a practice's own questions are kept.
+    bool insertQuestionTemplates()
+    {
+        QVariant count, greatest;
+        if (!readGreatest(u"select count(*), max(QID) from WYWTEMPL"_s, &count, &greatest))
+            return false;
+        if (count.toInt() > 0)
+            return readQuestions();
+        static const std::pair<const char *, const char *> questions[] = {
+            {"Czy choruje Pan(i) na serce (choroba wieńcowa, wada serca, przebyty zawał)?", "O"},
+            {"Czy ma Pan(i) nadciśnienie tętnicze?", "O"},
+            {"Czy choruje Pan(i) na cukrzycę?", "O"},
+            {"Czy ma Pan(i) skłonność do przedłużonych krwawień lub siniaków?", "O"},
+            {"Czy przyjmuje Pan(i) leki przeciwzakrzepowe (np. acenokumarol, aspiryna)?", "O"},
+            {"Czy jest Pan(i) uczulony(a) na środki znieczulające?", "O"},
+            {"Czy jest Pan(i) uczulony(a) na antybiotyki (np. penicylinę)?", "O"},
+            {"Czy ma Pan(i) inne uczulenia (lateks, leki, pokarmy)?", "O"},
+            {"Czy przechodził(a) Pan(i) żółtaczkę zakaźną (WZW typu B lub C)?", "O"},
+            {"Czy choruje Pan(i) na padaczkę?", "O"},
+            {"Czy choruje Pan(i) na astmę lub inne choroby płuc?", "O"},
+            {"Czy choruje Pan(i) na choroby tarczycy?", "O"},
+            {"Czy choruje Pan(i) na choroby nerek lub wątroby?", "O"},
+            {"Czy jest Pan(i) zakażony(a) wirusem HIV?", "O"},
+            {"Czy przyjmuje Pan(i) na stałe jakieś leki? Jakie?", "O"},
+            {"Czy był(a) Pan(i) leczony(a) w szpitalu w ciągu ostatnich dwóch lat?", "O"},
+            {"Czy zdarzyły się Panu(i) omdlenia lub złe samopoczucie po znieczuleniu u dentysty?", "O"},
+            {"Czy pali Pan(i) papierosy?", "O"},
+            {"Czy jest Pani w ciąży?", "K"},
+            {"Czy karmi Pani piersią?", "K"},
+            {"Czy przyjmuje Pani hormonalne środki antykoncepcyjne?", "K"},
+            {"Czy przyjmuje Pan leki na potencję (np. sildenafil)?", "M"},
+        };
+        Insert insert(m_db, u"WYWTEMPL"_s, {u"QID"_s, u"PYTANIE"_s, u"PLEC"_s, u"TYP"_s});
+        const Registered registered(m_inserts, &insert);
+        int qid = qMax(0, greatest.toInt());
+        for (const auto &[text, sex] : questions) {
+            if (!insert.exec(m_batch, {++qid, QString::fromUtf8(text), QString::fromUtf8(sex), u"O"_s}))
+                return fail(insert.error());
+            if (!rowWritten())
+                return false;
+        }
+        return readQuestions();
+    }
+
+    bool readQuestions()
+    {
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!query.exec(u"select QID, PYTANIE, PLEC, TYP from WYWTEMPL order by QID"_s))
+            return fail(query.lastError().text());
+        while (query.next())
+            m_questions.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+                                query.value(3).toString()});
+        return true;
+    }
+
+    // About a third of the patients have answered the questionnaire; most answers are "NIE".
+    bool insertInterviews()
+    {
+        QVariant greatest;
+        if (!readGreatest(u"select max(ID) from WYWIAD"_s, &greatest))
+            return false;
+        int id = qMax(0, greatest.toInt());
+        Insert insert(m_db, u"WYWIAD"_s,
+                      {u"ID"_s, u"NUMERPYTANIA"_s, u"PACJENT"_s, u"LEKARZ"_s, u"PYTANIE"_s, u"ODPOWIEDZ"_s,
+                       u"UWAGI"_s, u"PLEC"_s, u"TYP"_s, u"STAMP"_s});
+        const Registered registered(m_inserts, &insert);
+        Random random(streamSeed(m_options.seed, 6));
+        static const char *remarks[] = {"od kilku lat", "leczony(a) w poradni specjalistycznej", "kontrola co pół roku",
+                                        "przyjmuje leki codziennie", "po konsultacji z lekarzem rodzinnym", ""};
+        for (int i = 1; i <= m_options.patients; ++i) {
+            if (!random.percent(33))
+                continue;
+            const bool male = m_male.value(i - 1);
+            const QVariant doctor = m_doctors.isEmpty() ? QVariant(QMetaType::fromType<int>())
+                                                        : QVariant(m_doctors.at(random.below(int(m_doctors.size()))));
+            for (const chart::QuestionTemplate &question : std::as_const(m_questions)) {
+                if (question.sex == (male ? u"K"_s : u"M"_s))
+                    continue;
+                const bool yes = random.percent(10);
+                const QString remark = yes && random.percent(60) ? QString::fromUtf8(random.pick(all(remarks))) : QString();
+                if (!insert.exec(m_batch, {++id, question.qid, m_patientBase + i, doctor, question.text,
+                                           yes ? u"TAK"_s : u"NIE"_s, remark, question.sex, question.kind, m_now}))
+                    return fail(insert.error());
+                if (!rowWritten())
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Some patients had root canal treatment: one or two teeth with an endodontic record.
+    bool insertEndoRecords()
+    {
+        QVariant greatest;
+        if (!readGreatest(u"select max(ID) from ENDO"_s, &greatest))
+            return false;
+        int id = qMax(0, greatest.toInt());
+        QStringList columns{u"ID"_s, u"PACJENT"_s, u"LEKARZ"_s, u"NRZEBA"_s, u"LICZBAKORZENI"_s, u"LICZBAKANALOW"_s,
+                            u"ZDJECIARTG"_s, u"ZDJECIARVG"_s, u"PRZEBIEGLECZENIA"_s, u"PSTAMP"_s, u"STAMP"_s};
+        for (const chart::EndoGroup &group : chart::EndoRules::groups())
+            columns << group.column;
+        for (int canal = 1; canal <= 4; ++canal)
+            columns << chart::EndoRules::canalColumn(canal) << chart::EndoRules::lengthColumn(canal)
+                    << chart::EndoRules::diameterColumn(canal);
+        Insert insert(m_db, u"ENDO"_s, columns);
+        const Registered registered(m_inserts, &insert);
+        Random random(streamSeed(m_options.seed, 7));
+        static const int teeth[] = {16, 26, 36, 46, 17, 27, 37, 47, 14, 24, 11, 21, 45, 35};
+        static const char *courses[] = {
+            "Trepanacja, ekstyrpacja miazgi w znieczuleniu, opracowanie kanałów, opatrunek z wodorotlenku wapnia.",
+            "Wypełnienie kanałów gutaperką metodą kondensacji bocznej, kontrolne zdjęcie RTG.",
+            "Usunięcie opatrunku, płukanie podchlorynem sodu, ostateczne wypełnienie kanałów.",
+            "Drenaż ropnia przez kanał, zalecono antybiotyk, kontrola za 3 dni."};
+        for (int i = 1; i <= m_options.patients; ++i) {
+            if (!random.percent(10))
+                continue;
+            const int records = random.percent(25) ? 2 : 1;
+            const int first = random.below(int(std::size(teeth)));
+            for (int r = 0; r < records; ++r) {
+                const int tooth = teeth[(first + r * 3) % std::size(teeth)];
+                const bool molar = tooth % 10 >= 6;
+                const int roots = molar ? (tooth < 30 ? 3 : 2) : 1;
+                const int canals = molar ? random.between(3, 4) : random.between(1, 2);
+                QVariantList values{++id, m_patientBase + i,
+                                    m_doctors.isEmpty() ? QVariant(QMetaType::fromType<int>())
+                                                        : QVariant(m_doctors.at(random.below(int(m_doctors.size())))),
+                                    tooth, roots, canals, random.percent(80) ? u"T"_s : u"F"_s,
+                                    random.percent(40) ? u"T"_s : u"F"_s, QString::fromUtf8(random.pick(all(courses))),
+                                    store::DataStore::WriteTag, m_now};
+                for (const chart::EndoGroup &group : chart::EndoRules::groups()) {
+                    QList<bool> boxes(group.boxes.size(), false);
+                    const int marks = random.between(0, 2);
+                    for (int m = 0; m < marks; ++m)
+                        boxes[random.below(int(boxes.size()))] = true;
+                    values << chart::EndoRules::stored(boxes);
+                }
+                static const char *upper[] = {"MB", "DB", "P", "MB2"};
+                static const char *lower[] = {"MB", "DB", "L", "DB2"};
+                for (int canal = 1; canal <= 4; ++canal) {
+                    if (canal > canals) {
+                        values << QVariant(QMetaType::fromType<QString>()) << QVariant(QMetaType::fromType<int>())
+                               << QVariant(QMetaType::fromType<int>());
+                        continue;
+                    }
+                    const QString name = QString::fromLatin1(molar ? (tooth < 30 ? upper : lower)[canal - 1] : (canal == 1 ? "P" : "L"));
+                    values << chart::EndoRules::canalCode(name) << random.between(18, 24) << 5 * random.between(5, 8);
+                }
+                if (!insert.exec(m_batch, values))
+                    return fail(insert.error());
+                if (!rowWritten())
+                    return false;
+            }
         }
         return true;
     }
@@ -1029,6 +1190,8 @@ private:
     bool m_doctorsWereEmpty = true;
     QStringList m_patients; // "Surname Firstname" of the new patients, by ID order
     QList<int> m_doctors;   // LID of the new doctors
+    QList<bool> m_male;     // the sex of the new patients, by ID order
+    QList<chart::QuestionTemplate> m_questions;
     QString m_error;
 
     // The statements in use, to be ended before their batch's transaction ends.

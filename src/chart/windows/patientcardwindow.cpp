@@ -1,6 +1,9 @@
 #include "patientcardwindow.h"
 
 #include "chartpage.h"
+#include "detailedinterviewpage.h"
+#include "endopage.h"
+#include "interviewpage.h"
 #include "periopage.h"
 #include "personaldatabox.h"
 #include "referrerchooserwindow.h"
@@ -8,6 +11,8 @@
 #include "patientnoteswindow.h"
 
 #include "chart/cardstore.h"
+#include "chart/endorecord.h"
+#include "chart/interview.h"
 #include "chart/periostore.h"
 #include "chart/personalrules.h"
 #include "chart/toothdictionary.h"
@@ -103,6 +108,34 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     connect(m_chart, &ChartPage::dictionaryRowsMissing, this, [this] {
         Messages::error(QStringLiteral("Brak zapisów w słowniku o podanym zębie."), this);
     });
+    // The questionnaire and the endodontic record take their pages.
+    m_interview = new InterviewPage(m_pages);
+    m_endo = new EndoPage(m_pages);
+    m_detailed = new DetailedInterviewPage(m_pages);
+    for (const auto &[caption, page] : {std::pair{QStringLiteral("Wywiad Ogólny"), static_cast<QWidget *>(m_interview)},
+                                        std::pair{QStringLiteral("Wywiad Szczegółowy"), static_cast<QWidget *>(m_detailed)},
+                                        std::pair{QStringLiteral("Wywiad Endodontyczny"), static_cast<QWidget *>(m_endo)}}) {
+        for (int index = 0; index < m_pages->count(); ++index) {
+            if (m_pages->tabText(index) != caption)
+                continue;
+            QWidget *placeholder = m_pages->widget(index);
+            m_pages->removeTab(index);
+            m_pages->insertTab(index, page, caption);
+            delete placeholder;
+            break;
+        }
+    }
+    connect(m_interview, &InterviewPage::modified, this, [this] { setModified(true); });
+    connect(m_endo, &EndoPage::modified, this, [this] { setModified(true); });
+    connect(m_detailed, &DetailedInterviewPage::modified, this, [this] { setModified(true); });
+    connect(m_endo, &EndoPage::refreshRequested, this, &PatientCardWindow::refreshRequested);
+    connect(m_endo, &EndoPage::printRequested, this, &PatientCardWindow::endoPrintRequested);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        // Leaving the endodontic page writes the record shown there.
+        if (m_pages->widget(m_shownPage) == m_endo && index != m_shownPage && m_endo->isChanged())
+            m_endo->storeChanges();
+        m_shownPage = index;
+    });
     m_pageCover = new QStackedWidget(this);
     auto *cover = new QLabel(NewPatientCover, m_pageCover);
     cover->setAlignment(Qt::AlignCenter);
@@ -183,9 +216,20 @@ bool PatientCardWindow::openPatient(int patientId)
     m_personal->load(m_data, storedPhoto());
     showReferral(m_data.patient.value(QStringLiteral("EXTID")).toInt());
     m_pages->setCurrentIndex(0);
+    m_shownPage = 0;
     m_pageCover->setCurrentIndex(m_data.isNew() ? 1 : 0);
+    m_interview->close();
+    m_endo->close();
+    m_detailed->load(m_data.chart);
     openChart(); // a new patient's too: nothing of the last card's chart may go into his
     setModified(false);
+    if (!m_data.isNew()) {
+        m_endo->open(m_store, m_data.patientId(), m_doctor);
+        // A questionnaire with unanswered questions is offered for saving at once.
+        if (m_interview->open(m_store, m_data.patientId(), m_data.patient.value(QStringLiteral("PLEC")), m_doctor)
+            && m_interview->sheet().offeredForSaving())
+            action(QStringLiteral("Zapisz"))->setEnabled(true);
+    }
     if (!m_data.isNew()) {
         m_personal->applyPesel();
         m_warningTimer.start();
@@ -331,6 +375,7 @@ bool PatientCardWindow::save()
 {
     CardData edited = m_data;
     m_personal->store(edited);
+    m_detailed->store(edited);
     edited.teeth = m_chart->teeth();
     const QString missing = patients::PatientRegister::validateBasicData(
         edited.patient.value(QStringLiteral("NAZWISKO")).toString(), edited.patient.value(QStringLiteral("IMIE")).toString(),
@@ -379,8 +424,36 @@ bool PatientCardWindow::save()
         return true;
     };
     const QImage photo = m_personal->photo();
+    // The questionnaire and the endodontic edits go in the card's transaction; the pages take
+    // them back only once it is committed.
+    InterviewSheet interview = m_interview->sheet();
+    QList<EndoRecord> endo = m_endo->changedRecords();
+    QString pageTable;
+    bool pageConflict = false;
+    const auto writePages = [&](QString *pageError) {
+        if (m_interview->isOpen()) {
+            interview.setDoctor(m_doctor);
+            const InterviewSheet::SaveResult written = interview.write(m_store, pageError);
+            if (written != InterviewSheet::SaveResult::Saved) {
+                pageTable = QStringLiteral("WYWIAD");
+                pageConflict = written == InterviewSheet::SaveResult::ChangedElsewhere;
+                return false;
+            }
+        }
+        EndoRecords records(m_store);
+        for (EndoRecord &record : endo) {
+            const store::WriteResult written = records.write(record);
+            if (!written.ok()) {
+                pageTable = QStringLiteral("ENDO");
+                pageConflict = written.status == store::WriteResult::Status::ChangedElsewhere;
+                *pageError = written.message;
+                return false;
+            }
+        }
+        return true;
+    };
     const auto writePhoto = [&](int, QString *photoError) {
-        if (!writePerio(photoError) || !m_toothPhotos.writeFiles(photoError))
+        if (!writePerio(photoError) || !writePages(photoError) || !m_toothPhotos.writeFiles(photoError))
             return false;
         if (m_photoChange != PhotoChange::Chosen)
             return true;
@@ -413,6 +486,11 @@ bool PatientCardWindow::save()
         if (perioFailure->status == store::WriteResult::Status::ChangedElsewhere)
             result = CardStore::SaveResult::ChangedElsewhere;
     }
+    if (result != CardStore::SaveResult::Saved && !pageTable.isEmpty()) {
+        table = pageTable;
+        if (pageConflict)
+            result = CardStore::SaveResult::ChangedElsewhere;
+    }
     if (result != CardStore::SaveResult::Saved) {
         m_progress->clear();
         if (table == QLatin1String("KARTY"))
@@ -440,7 +518,16 @@ bool PatientCardWindow::save()
     m_chart->markSaved();
     refreshToothMarkers();
     m_personal->load(m_data, m_personal->photo());
+    m_detailed->load(m_data.chart);
     setModified(false);
+    if (m_interview->isOpen()) {
+        m_interview->setSheet(interview);
+        emit refreshRequested(QStringLiteral("wywiad"));
+    }
+    if (!endo.isEmpty()) {
+        m_endo->adopt(endo);
+        emit refreshRequested(QStringLiteral("ENDO"));
+    }
     emit refreshRequested(QStringLiteral("PACJENCI"));
     updateStatementAction();
     emit patientSaved(m_data.patientId());

@@ -19,6 +19,9 @@ class DataStore;
 namespace vortan::chart {
 
 class ChartPage;
+class DetailedInterviewPage;
+class EndoPage;
+class InterviewPage;
 class PersonalDataBox;
 class PerioPage;
 
@@ -36,13 +39,17 @@ public:
     // be read (the message was shown).
     bool openPatient(int patientId);
     void setKeepCase(bool keep);
-    // The doctor current in the main window: new periodontal records are his.
+    // The doctor current in the main window: new periodontal and endodontic records and the
+    // interview answers are his.
     void setCurrentDoctor(int lid) { m_doctor = lid; }
 
     const CardData &data() const { return m_data; }
     PersonalDataBox *personalData() const { return m_personal; }
     ChartPage *chartPage() const { return m_chart; }
     PerioPage *perioPage() const { return m_perio; }
+    InterviewPage *interviewPage() const { return m_interview; }
+    EndoPage *endoPage() const { return m_endo; }
+    DetailedInterviewPage *detailedInterviewPage() const { return m_detailed; }
     bool isModified() const;
     bool pagesCovered() const;
     ReturnTarget returnTarget() const { return m_returnTarget; }
@@ -54,6 +61,7 @@ signals:
     // "Oświadczenie": the statement document for the stored patient.
     void statementRequested(int patientId);
     void refreshRequested(const QString &prefix);
+    void endoPrintRequested(const QImage &record);
 
 public slots:
     bool save();
@@ -99,6 +107,10 @@ private:
     QCheckBox *m_modif;
     QLabel *m_progress; // the save's progress texts
     QTimer m_warningTimer;
+    InterviewPage *m_interview;
+    EndoPage *m_endo;
+    DetailedInterviewPage *m_detailed;
+    int m_shownPage = 0;
     ReturnTarget m_returnTarget = ReturnTarget::None;
     bool m_closing = false;
 };

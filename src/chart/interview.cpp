@@ -111,7 +111,10 @@ store::WriteResult QuestionTemplates::add(QuestionTemplate &question)
                           {QStringLiteral("TYP"), question.kind}};
     if (const QString problem = store::FieldCheck::problem(QStringLiteral("WYWTEMPL"), row); !problem.isEmpty())
         return failed(problem);
-    const store::WriteResult result = m_store->insert(QStringLiteral("WYWTEMPL"), row, QStringLiteral("QID"));
+    // Answers to a deleted question stay in the patients' records: a new question never takes a
+    // number they still carry.
+    const store::WriteResult result = m_store->insert(QStringLiteral("WYWTEMPL"), row, QStringLiteral("QID"),
+                                                      m_store->NextId(QStringLiteral("NUMERPYTANIA"), QStringLiteral("WYWIAD")));
     if (result.ok())
         question.qid = result.id;
     return result;
@@ -156,11 +159,6 @@ store::WriteResult QuestionTemplates::remove(const QuestionTemplate &asRead)
         return failed(store::RecordStore::messageFor(remove.lastError()));
     if (remove.numRowsAffected() != 1)
         return changedElsewhere();
-    QSqlQuery answers(m_store->database());
-    answers.prepare(QStringLiteral("delete from WYWIAD where NUMERPYTANIA = ?"));
-    answers.addBindValue(asRead.qid);
-    if (!answers.exec())
-        return failed(store::RecordStore::messageFor(answers.lastError()));
     QString error;
     if (!transaction.commit(&error))
         return failed(error);

@@ -55,8 +55,8 @@ public:
     store::WriteResult add(QuestionTemplate &question);
     // Written only while the stored question is still as it was read.
     store::WriteResult change(const QuestionTemplate &asRead, const QuestionTemplate &edited);
-    // The question and the answers given to it go together, so a later question that receives
-    // the same number never inherits them.
+    // The question only: the answers given to it stay in the patients' records (and no later
+    // question takes their number).
     store::WriteResult remove(const QuestionTemplate &asRead);
     // step -1: one place up, +1: one place down; nothing to do at either end.
     store::WriteResult move(int qid, int step);

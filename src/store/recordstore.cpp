@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace vortan::store {
 
 namespace {
@@ -41,7 +43,7 @@ QString RecordStore::messageFor(const QSqlError &error)
     return error.text();
 }
 
-WriteResult RecordStore::insert(const QString &table, QVariantMap row, const QString &idColumn)
+WriteResult RecordStore::insert(const QString &table, QVariantMap row, const QString &idColumn, int lowestId)
 {
     QString bad;
     if (!SqlNames::isIdentifier(table) || !SqlNames::isIdentifier(idColumn) || !namesAreOurs(row, &bad))
@@ -61,7 +63,7 @@ WriteResult RecordStore::insert(const QString &table, QVariantMap row, const QSt
     for (int attempt = 0; attempt < attempts; ++attempt) {
         // The workstation that won is likely adding its next row right now, under the very next
         // number: after a loss, step further ahead each time instead of queueing behind it.
-        const int id = std::max(NextId(idColumn, table), taken + 1) + attempt;
+        const int id = std::max({NextId(idColumn, table), taken + 1, lowestId}) + attempt;
         taken = id;
         row.insert(idColumn, id);
         QSqlQuery insert(database());

@@ -60,7 +60,9 @@ public:
     // Inserts a row under a fresh NextId in idColumn. Losing a race for the ID to another
     // workstation (duplicate key) takes a fresh one and tries again, a few times; only a repeated
     // loss or another error fails. The row is stamped by the table's rule first.
-    WriteResult insert(const QString &table, QVariantMap row, const QString &idColumn = QStringLiteral("ID"));
+    // lowestId: no number below it is given (a number other rows still refer to stays unused).
+    WriteResult insert(const QString &table, QVariantMap row, const QString &idColumn = QStringLiteral("ID"),
+                       int lowestId = 0);
 
     // Writes the given columns, a new STAMP (and PSTAMP where the table's rule says) under the
     // stamp condition. A row changed or removed by another workstation since it was read gives

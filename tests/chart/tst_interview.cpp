@@ -260,12 +260,14 @@ void TstInterview::templateUpkeep()
     QVERIFY(!templates.add(longNew).ok());
     QCOMPARE(templates.load()->size(), 4);
 
-    // A removed question takes its answers along: a later question under its number starts clean.
-    QVERIFY(templates.remove(templates.load()->at(0)).ok());
-    QCOMPARE(storedAnswers(practice.database(), patient), (QStringList{"2:TAK:", "4::"}));
+    // A removed question leaves the answers given to it alone, and a later question never takes a
+    // number they carry.
+    QVERIFY(templates.remove(templates.load()->last()).ok());
+    QCOMPARE(storedAnswers(practice.database(), patient), (QStringList{"1:NIE:", "2:TAK:", "4::"}));
     QuestionTemplate fresh{0, QStringLiteral("Nowe pytanie"), QStringLiteral("O"), QString()};
     QVERIFY(templates.add(fresh).ok());
     QCOMPARE(fresh.kind, QStringLiteral("O"));
+    QCOMPARE(fresh.qid, 5);
 }
 
 void TstInterview::endoGroupsAndStrings_data()

@@ -396,12 +396,17 @@ void MainWindow::tieOrphanVisits()
         return;
     }
     int tied = 0;
+    int notReached = 0; // left when a write failed
+    bool stopped = false;
     for (const auto &visit : *orphans) {
         if (!visit.match)
             continue;
-        if (!repair.tieVisit(visit, &error)) {
-            Messages::error(error, this);
-            break;
+        if (stopped || !repair.tieVisit(visit, &error)) {
+            if (!stopped)
+                Messages::error(error, this);
+            stopped = true;
+            ++notReached;
+            continue;
         }
         ++tied;
     }
@@ -412,7 +417,9 @@ void MainWindow::tieOrphanVisits()
     int ambiguous = 0;
     for (const auto &visit : *orphans)
         ambiguous += visit.namesakes > 1 ? 1 : 0;
-    if (const qsizetype untied = orphans->size() - tied - ambiguous; untied > 0)
+    if (notReached > 0)
+        text += QStringLiteral("\nNieprzetworzone po błędzie: ") + QString::number(notReached);
+    if (const qsizetype untied = orphans->size() - tied - ambiguous - notReached; untied > 0)
         text += QStringLiteral("\nWizyt bez pasującego Pacjenta: ") + QString::number(untied);
     if (ambiguous > 0)
         text += QStringLiteral("\nWizyt niepowiązanych, bo pasuje kilku Pacjentów: ") + QString::number(ambiguous);

@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace vortan::documents {
 
 std::optional<StatementPatient> readStatementPatient(const QSqlDatabase &db, int patientId, QString *error)
@@ -57,11 +59,25 @@ QString addressOf(const StatementPatient &patient)
 
 QString fill(const QString &document, const StatementPatient &patient)
 {
-    QString text = document;
-    text.replace(QStringLiteral("~NAZWISKO"), rtfText(patient.surname));
-    text.replace(QStringLiteral("~IMIE"), rtfText(patient.firstName));
-    text.replace(QStringLiteral("~PESEL"), rtfText(patient.pesel));
-    text.replace(QStringLiteral("~ADRES"), rtfText(addressOf(patient)));
+    // One pass from left to right, so data that happen to contain a placeholder stay as they are.
+    const std::pair<QString, QString> placeholders[] = {{QStringLiteral("~NAZWISKO"), rtfText(patient.surname)},
+                                                        {QStringLiteral("~IMIE"), rtfText(patient.firstName)},
+                                                        {QStringLiteral("~PESEL"), rtfText(patient.pesel)},
+                                                        {QStringLiteral("~ADRES"), rtfText(addressOf(patient))}};
+    QString text;
+    for (qsizetype at = 0; at < document.size();) {
+        bool replaced = false;
+        if (document.at(at) == u'~')
+            for (const auto &[placeholder, value] : placeholders)
+                if (QStringView(document).mid(at).startsWith(placeholder)) {
+                    text += value;
+                    at += placeholder.size();
+                    replaced = true;
+                    break;
+                }
+        if (!replaced)
+            text += document.at(at++);
+    }
     return text;
 }
 

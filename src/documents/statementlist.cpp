@@ -159,24 +159,26 @@ QList<Statement> StatementList::importText(const QString &text)
     return result;
 }
 
-int StatementList::importNew(const QList<Statement> &imported, QString *error) const
+StatementList::ImportCount StatementList::importNew(const QList<Statement> &imported, QString *error) const
 {
+    ImportCount count;
     const auto existing = all(error);
     if (!existing)
-        return -1;
+        return count;
     QSet<QString> titles;
     for (const Statement &statement : *existing)
         titles.insert(statement.title.toCaseFolded());
-    int added = 0;
     for (const Statement &statement : imported) {
-        if (titles.contains(statement.title.toCaseFolded()))
+        if (titles.contains(statement.title.toCaseFolded())) {
+            ++count.skipped;
             continue;
+        }
         if (!add(statement.title, statement.text, error))
-            return added;
+            return count;
         titles.insert(statement.title.toCaseFolded());
-        ++added;
+        ++count.added;
     }
-    return added;
+    return count;
 }
 
 } // namespace vortan::documents

@@ -47,8 +47,14 @@ public:
     // such line, without the blank lines that end it (blank lines inside a text are kept). Lines
     // before the first title go with it; lines after the last blank line are left out.
     static QList<Statement> importText(const QString &text);
-    // Adds the imported statements whose titles (ignoring case) are not there yet; how many.
-    int importNew(const QList<Statement> &imported, QString *error = nullptr) const;
+    // Adds the imported statements whose titles (ignoring case) are not there yet. *error is set
+    // when a write failed (the import then stops).
+    struct ImportCount
+    {
+        int added = 0;
+        int skipped = 0; // the title was there already
+    };
+    ImportCount importNew(const QList<Statement> &imported, QString *error = nullptr) const;
 
 private:
     store::RecordStore *m_store;

@@ -20,7 +20,7 @@ const QString AttachmentFolder::NoRootWarning =
     QStringLiteral("Aby korzystać z tej opcji, należy wskazać ścieżkę zapisu załączników w konfiguracji programu:\n"
                    "Menu: Program -> Konfiguracja");
 const QString AttachmentFolder::UnsafeNameMessage =
-    QStringLiteral("Nazwa pliku nie może zawierać znaków \"/\", \"\\\", \":\" ani \"..\" i nie może być pusta.");
+    QStringLiteral("Nazwa pliku nie może zawierać znaków \"/\", \"\\\", \":\" ani \"..\", zaczynać się kropką ani być pusta.");
 
 AttachmentFolder::AttachmentFolder(const QString &root, int patientId) : m_root(root), m_patientId(patientId) {}
 
@@ -75,7 +75,8 @@ QString AttachmentFolder::dateText(const QDateTime &when)
 
 QString AttachmentFolder::nameProblem(const QString &name)
 {
-    if (!isPlainFileName(name) || name.contains(QLatin1String("..")) || name.trimmed().isEmpty())
+    // A leading dot would hide the file from the list.
+    if (!isPlainFileName(name) || name.contains(QLatin1String("..")) || name.trimmed().isEmpty() || name.startsWith(u'.'))
         return UnsafeNameMessage;
     return {};
 }

@@ -5,6 +5,7 @@
 #include "config/settingssnapshot.h"
 #include "store/fieldcheck.h"
 #include "store/recordstore.h"
+#include "core/windowspath.h"
 #include "store/transaction.h"
 
 #include <QDir>
@@ -300,8 +301,9 @@ bool PatientRegister::deletePatient(int id, QString *error, QStringList *notRena
         if (!QDir().rename(path, asideName(path, today)))
             failed << path;
     };
-    if (!m_attachmentsFolder.trimmed().isEmpty()) {
-        const QString folder = QDir(m_attachmentsFolder).filePath(QString::number(id));
+    // An old Windows root is mapped as the attachments page maps it.
+    if (const QString root = WindowsPath::toLocal(m_attachmentsFolder); !root.isEmpty()) {
+        const QString folder = QDir(root).filePath(QString::number(id));
         if (QFileInfo(folder).isDir())
             putAside(folder);
     }

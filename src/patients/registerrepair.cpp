@@ -2,6 +2,7 @@
 
 #include "patientregister.h"
 #include "polishupper.h"
+#include "core/windowspath.h"
 #include "store/transaction.h"
 
 #include <QDate>
@@ -127,8 +128,9 @@ void RegisterRepair::putFilesAside(int id, const QString &photograph) const
 {
     const QDate today = QDate::currentDate();
     if (!m_attachmentsFolder.isEmpty()) {
-        const QString folder = QDir(m_attachmentsFolder).filePath(QString::number(id));
-        if (QFileInfo(folder).isDir())
+        const QString root = WindowsPath::toLocal(m_attachmentsFolder);
+        const QString folder = root.isEmpty() ? QString() : QDir(root).filePath(QString::number(id));
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
             QDir().rename(folder, PatientRegister::asideName(folder, today));
     }
     // The stored value may be a whole Windows path; only its file name counts.

@@ -1,5 +1,7 @@
 #include "visitsession.h"
 
+#include "codeddictionary.h"
+
 #include "store/transaction.h"
 
 namespace vortan::visits {
@@ -111,8 +113,14 @@ store::WriteResult VisitSession::save(const std::function<bool(QString *)> &alon
 
 bool VisitSession::discard(QString *error)
 {
-    if (!m_new)
-        return true;
+    if (!m_new) {
+        // Entries chosen from the dictionary were recorded at once; their tagged lines go with the
+        // discarded description, so the rows go too. What the stored description names stays.
+        const std::optional<Visit> stored = m_repository->load(m_visit.id, error);
+        if (!stored)
+            return false;
+        return DictionaryRepository(m_repository->store()).dropUntagged(m_visit.id, stored->description, error);
+    }
     if (!m_repository->remove(m_visit.id, error))
         return false;
     m_new = false;

@@ -73,6 +73,20 @@ void TstStatements::documentIsFilledAsRtf()
              QStringLiteral("{\\rtf1 Anna \\{Maria\\} Anna \\{Maria\\} ~imie\\par \\u379?\\u211?\\u321?KIEWSKA, 85010112345"
                             "\\par 00-950 Warszawa, ul. D\\u322?uga 5 Anna \\{Maria\\}}"));
     QCOMPARE(StatementDocument::fileName(Patient), QStringLiteral("Oświadczenie do podpisu - ŻÓŁKIEWSKA ANNA.rtf"));
+    // A backslash and a placeholder in the data stay data; the groups of the RTF stay balanced.
+    patient.firstName = QStringLiteral("A\\B ~PESEL}");
+    const QString filled = StatementDocument::fill(document, patient);
+    QVERIFY(filled.contains(QStringLiteral("A\\\\B ~PESEL\\}")));
+    int depth = 0;
+    for (qsizetype i = 0; i < filled.size(); ++i) {
+        if (filled.at(i) == u'\\') {
+            ++i; // an escaped character
+            continue;
+        }
+        depth += filled.at(i) == u'{' ? 1 : filled.at(i) == u'}' ? -1 : 0;
+        QVERIFY(depth >= 0);
+    }
+    QCOMPARE(depth, 0);
     patient.surname = QStringLiteral("../X");
     QVERIFY(!StatementDocument::fileName(patient).contains(u'/'));
 }
@@ -111,12 +125,14 @@ void TstStatements::exchangeFileRoundTrip()
     OpenStore empty;
     QVERIFY(empty.isOpen());
     StatementList other(&empty.store);
-    QCOMPARE(other.importNew(StatementList::importText(exported)), 2);
+    QCOMPARE(other.importNew(StatementList::importText(exported)).added, 2);
     QCOMPARE(titlesOf(*other.all()), QStringList({"RODO", "Zgoda na leczenie"}));
     QCOMPARE(other.all()->at(1).text, QStringLiteral("Wyrażam zgodę\r\nna leczenie."));
     // A blank line inside a text does not split it.
     QCOMPARE(other.all()->at(0).text, QStringLiteral("Zgoda na przetwarzanie danych.\r\n\r\nAdministrator: gabinet."));
-    QCOMPARE(other.importNew(StatementList::importText(exported.toUpper())), 0); // titles ignore case
+    const auto again = other.importNew(StatementList::importText(exported.toUpper())); // titles ignore case
+    QCOMPARE(again.added, 0);
+    QCOMPARE(again.skipped, 2);
 
     // Lines before the first title go with it; what follows the last blank line is left out.
     const QList<Statement> odd = StatementList::importText(
@@ -166,7 +182,7 @@ void TstStatements::windowGeneratesIntoThePatientsFolder()
 
         QFile rtf(files.filePath(QStringLiteral("wzor.rtf")));
         QVERIFY(rtf.open(QIODevice::WriteOnly));
-        rtf.write("{\\rtf1\\ansi\r\nPacjent: ~NAZWISKO ~IMIE\\par\r\n}\r\n");
+        rtf.write("{\\rtf1\\ansi\r\nPacjent: ~NAZWISKO ~IMIE, wiek \xb3\\par\r\n}\r\n"); // a Windows-1250 byte
         rtf.close();
         window.setFileChooser([&](QWidget *) { return rtf.fileName(); });
         window.setOpener(opener);
@@ -178,7 +194,7 @@ void TstStatements::windowGeneratesIntoThePatientsFolder()
         QCOMPARE(opened, QStringList({window.targetPath()}));
         QFile written(window.targetPath());
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), QByteArray("{\\rtf1\\ansi\r\nPacjent: NOWAK JAN\\par\r\n}\r\n"));
+        QCOMPARE(written.readAll(), QByteArray("{\\rtf1\\ansi\r\nPacjent: NOWAK JAN, wiek \xb3\\par\r\n}\r\n"));
         QVERIFY(window.targetPath().startsWith(root.filePath(QStringLiteral("12/"))));
 
         // Generating again asks; No leaves the file and opens nothing.
@@ -216,7 +232,7 @@ void TstStatements::pageAddsEditsExportsAndImports()
     page.deleteStatement();
     QCOMPARE(page.list()->count(), 1);
     QTest::keyClick(page.searchBox(), Qt::Key_Tab);
-    QCOMPARE(messages.takeLast(), QStringLiteral("Import Oświadczeń z pliku zakończony."));
+    QCOMPARE(messages.takeLast(), QStringLiteral("Import Oświadczeń z pliku zakończony.\nDodano: 1, pominięto (tytuł już jest na liście): 1"));
     QCOMPARE(page.list()->count(), 2);
 
     QTest::keyClicks(page.searchBox(), QStringLiteral("zgo"));

@@ -167,6 +167,7 @@ void TstAttachments::renaming_data()
     QTest::newRow("separator") << "x/a.txt" << false << failed << QStringList{"a.txt", "inny.txt"};
     QTest::newRow("parent") << ".." << false << failed << QStringList{"a.txt", "inny.txt"};
     QTest::newRow("blank") << "  " << false << failed << QStringList{"a.txt", "inny.txt"};
+    QTest::newRow("hidden") << ".a.txt" << false << failed << QStringList{"a.txt", "inny.txt"};
 }
 
 void TstAttachments::renaming()

@@ -213,6 +213,9 @@ void TstAdmin::badCallsSayWhat_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("says");
     QTest::newRow("help") << QStringList{"--help"} << 0 << "seed-demo";
+    QTest::newRow("amount in words") << QStringList{"invoice", "words", "2312,19"} << 0
+                                     << "dwa tysiące trzysta dwanaście zł dziewiętnaście gr.";
+    QTest::newRow("not an amount") << QStringList{"invoice", "words", "dużo"} << 2 << "Niepoprawna kwota: dużo";
     QTest::newRow("unknown command") << QStringList{"drop"} << 2 << "Nieznane polecenie: drop";
     QTest::newRow("unknown option") << QStringList{"check", "--force", "1"} << 2 << "Nieznana opcja: --force";
     QTest::newRow("option without value") << QStringList{"init", "--database"} << 2 << "Brak wartości opcji --database";

@@ -285,7 +285,8 @@ void TstVisits::closingWithoutSaving()
     const int patient = addPatient(db, 4);
     QString error;
 
-    // A stored visit: what was written while the window was open stays.
+    // A stored visit: the cost line and the photograph written while the window was open stay;
+    // the dictionary entries chosen meanwhile go with the discarded description that named them.
     std::optional<VisitSession> stored = VisitSession::addNew(&visits, patient, 1, &error);
     QVERIFY(stored && stored->save().ok());
     std::optional<VisitSession> edited = VisitSession::open(&visits, stored->visit().id, &error);
@@ -296,7 +297,7 @@ void TstVisits::closingWithoutSaving()
         return;
     QVERIFY(edited->discard(&error));
     QVERIFY(visits.load(stored->visit().id));
-    QCOMPARE(childRows(db, stored->visit().id), 5);
+    QCOMPARE(childRows(db, stored->visit().id), 2);
     QCOMPARE(visits.load(stored->visit().id)->owed, std::optional(zl("80")));
 
     // A new visit goes with every row written for it.
@@ -309,7 +310,7 @@ void TstVisits::closingWithoutSaving()
     QVERIFY2(added->discard(&error), qPrintable(error));
     QVERIFY(!visits.load(added->visit().id));
     QCOMPARE(childRows(db, added->visit().id), 0);
-    QCOMPARE(childRows(db, stored->visit().id), 5);
+    QCOMPARE(childRows(db, stored->visit().id), 2);
 
     // A new visit saved once (closing with "Tak", printing) is a stored one.
     std::optional<VisitSession> savedOnce = VisitSession::addNew(&visits, patient, 1, &error);

@@ -119,8 +119,8 @@ int repairCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             err << connectionFailure(database, error) << "\n";
             return 2;
         }
-        // The workstation's attachments folder, when this machine has one: a duplicate with
-        // files of its own there is kept.
+        // The workstation's attachments folder, when this machine has one: a merged duplicate's
+        // files there are put aside.
         // The images beside a database file of this computer, as the program keeps them.
         const QFileInfo file(database);
         const patients::RegisterRepair repair(db, WorkstationSettings::text(Setting::AttachmentsPath),

@@ -250,8 +250,16 @@ void InvoicesPage::editInvoice()
 
 void InvoicesPage::openWindow(int invoice, bool isNew, const QList<int> &captured)
 {
-    if (!m_window->openInvoice(invoice, isNew, captured))
+    if (!m_window->openInvoice(invoice, isNew, captured)) {
+        // A new invoice nobody could see is not kept: its lines and the marks it set go with it.
+        if (isNew) {
+            QString error;
+            if (!m_repository.abandon(invoice, captured, &error))
+                Messages::error(error, this);
+            runFilter(0);
+        }
         return;
+    }
     m_window->exec();
     runFilter(m_window->invoice().id);
 }

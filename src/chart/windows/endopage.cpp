@@ -441,9 +441,16 @@ void EndoPage::addRecord()
         Messages::error(QStringLiteral("Nieprawidłowy numer zęba."), this);
         return;
     }
-    // The record shown keeps its edits: they are written before another one is made current.
-    if (!storeChanges())
-        return;
+    // The record shown loses nothing without being asked: its edits are written or dropped first.
+    if (EndoRecord *shown = current(); shown && shown->isChanged()) {
+        if (Messages::confirm(QStringLiteral("Czy zapisać zmiany w Wywiadzie Endodontycznym ?"), this)) {
+            if (!storeChanges())
+                return;
+        } else {
+            shown->row = shown->asRead;
+            showRecord();
+        }
+    }
     const store::WriteResult added = EndoRecords(m_store).add(m_patient, m_doctor, tooth);
     if (!added.ok()) {
         Messages::error(added.message, this);

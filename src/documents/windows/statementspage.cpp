@@ -222,13 +222,17 @@ void StatementsPage::importStatements()
     }
     const int remembered = m_shown >= 0 && m_shown < m_statements.size() ? m_statements.at(m_shown).id : 0;
     QString error;
-    const int added = m_rules.importNew(StatementList::importText(Win1250::decode(file.readAll())), &error);
-    if (!error.isEmpty())
-        Messages::error(error, this);
-    if (added > 0)
+    const auto count = m_rules.importNew(StatementList::importText(Win1250::decode(file.readAll())), &error);
+    if (count.added > 0)
         emit refreshRequested(QStringLiteral("OSWIADCZENIA"));
     reload(remembered);
-    Messages::information(QStringLiteral("Import Oświadczeń z pliku zakończony."), this);
+    const QString counts = QStringLiteral("\nDodano: ") + QString::number(count.added)
+                           + QStringLiteral(", pominięto (tytuł już jest na liście): ") + QString::number(count.skipped);
+    if (!error.isEmpty()) {
+        Messages::error(QStringLiteral("Import Oświadczeń przerwany:\n") + error + counts, this);
+        return;
+    }
+    Messages::information(QStringLiteral("Import Oświadczeń z pliku zakończony.") + counts, this);
 }
 
 bool StatementsPage::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "config/cfgstore.h"
 #include "core/win1250.h"
+#include "core/windowspath.h"
 #include "core/widgets/busycursor.h"
 #include "core/widgets/messages.h"
 #include "imaging/attachmentfolder.h"
@@ -91,6 +92,12 @@ void StatementWindow::showDocumentState()
 
 void StatementWindow::generate()
 {
+    if (!imaging::AttachmentFolder(m_root, m_patient.id).isUsable()) {
+        Messages::warning(m_root.trimmed().isEmpty() ? imaging::AttachmentFolder::NoRootWarning
+                                                     : WindowsPath::unmappedDriveMessage(m_root),
+                          this);
+        return;
+    }
     if (!ensureFolder())
         return;
     const QString path = targetPath();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace vortan::chart {
@@ -319,6 +320,19 @@ InterviewSheet::SaveResult InterviewSheet::write(store::RecordStore *store, QStr
         if (!remove.exec())
             return fail(store::RecordStore::messageFor(remove.lastError()));
     }
+    // The questions answered in the database now: another workstation may have answered one of
+    // this sheet's new rows since it was read. One read for the whole sheet.
+    QSet<int> answered;
+    {
+        QSqlQuery existing(store->database());
+        existing.setForwardOnly(true);
+        existing.prepare(QStringLiteral("select NUMERPYTANIA from WYWIAD where PACJENT = ?"));
+        existing.addBindValue(m_patient);
+        if (!existing.exec())
+            return fail(store::RecordStore::messageFor(existing.lastError()));
+        while (existing.next())
+            answered.insert(existing.value(0).toInt());
+    }
     QList<InterviewRow> rows = m_rows;
     for (InterviewRow &row : rows) {
         if (!row.changed())
@@ -340,14 +354,7 @@ InterviewSheet::SaveResult InterviewSheet::write(store::RecordStore *store, QStr
                 return fail(result.message);
             row.stamp = result.stamp;
         } else {
-            // Another workstation may have answered this question since the sheet was read.
-            QSqlQuery existing(store->database());
-            existing.prepare(QStringLiteral("select count(*) from WYWIAD where PACJENT = ? and NUMERPYTANIA = ?"));
-            existing.addBindValue(m_patient);
-            existing.addBindValue(row.question);
-            if (!existing.exec() || !existing.next())
-                return fail(store::RecordStore::messageFor(existing.lastError()));
-            if (existing.value(0).toInt() > 0) {
+            if (answered.contains(row.question)) {
                 if (error)
                     *error = store::ChangedElsewhereMessage;
                 return SaveResult::ChangedElsewhere;

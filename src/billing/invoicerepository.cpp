@@ -40,14 +40,6 @@ void setError(QString *error, const QString &message)
         *error = message;
 }
 
-store::WriteResult failedWith(const QString &message)
-{
-    store::WriteResult result;
-    result.status = store::WriteResult::Status::Failed;
-    result.message = message;
-    return result;
-}
-
 Invoice invoiceOf(const QSqlQuery &q)
 {
     Invoice invoice;
@@ -359,7 +351,7 @@ QHash<int, Lines::Totals> InvoiceRepository::rateTotals(const InvoiceFilter &fil
 store::WriteResult InvoiceRepository::save(Invoice &invoice)
 {
     if (!invoice.saleDate.isValid())
-        return failedWith(QStringLiteral("Niepoprawna data sprzedaży."));
+        return store::WriteResult::failure(QStringLiteral("Niepoprawna data sprzedaży."));
     const QVariantMap values{{QStringLiteral("MIEJSCEWYSTAWIENIA"), invoice.place},
                              {QStringLiteral("DATASPRZEDAZY"), invoice.saleDate},
                              {QStringLiteral("FORMAPLATNOSCI"), invoice.paymentForm},
@@ -367,7 +359,7 @@ store::WriteResult InvoiceRepository::save(Invoice &invoice)
                              {QStringLiteral("ZAPLACONO"), invoice.paid},
                              {QStringLiteral("DRUKOWANA"), invoice.printed}};
     if (const QString problem = store::FieldCheck::problem(Faktury, values); !problem.isEmpty())
-        return failedWith(problem);
+        return store::WriteResult::failure(problem);
     store::WriteResult written = m_store->update({Faktury, invoice.id, values, invoice.stamp});
     if (written.ok())
         invoice.stamp = written.stamp;
@@ -389,11 +381,11 @@ store::WriteResult InvoiceRepository::renumber(Invoice &invoice, const Numbering
                           {QStringLiteral("FAKTURASUFFIX"), settings.suffix}};
     for (const auto &[table, row] : {std::pair(Faktury, values), std::pair(QStringLiteral("Cfg"), cfg)})
         if (const QString problem = store::FieldCheck::problem(table, row); !problem.isEmpty())
-            return failedWith(problem);
+            return store::WriteResult::failure(problem);
 
     store::WriteTransaction write(m_store->database());
     if (!write.isActive())
-        return failedWith(write.error());
+        return store::WriteResult::failure(write.error());
     store::WriteResult written = m_store->update({Faktury, invoice.id, values, invoice.stamp});
     if (!written.ok())
         return written;
@@ -412,7 +404,7 @@ store::WriteResult InvoiceRepository::renumber(Invoice &invoice, const Numbering
                           QStringLiteral(" where ID = 1"),
                       bound, &error)
         || !write.commit(&error))
-        return failedWith(error);
+        return store::WriteResult::failure(error);
     renumbered.stamp = written.stamp;
     invoice = renumbered;
     return written;

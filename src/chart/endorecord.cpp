@@ -16,13 +16,6 @@ namespace {
 
 const QString InvalidTooth = QStringLiteral("Nieprawidłowy numer zęba.");
 
-store::WriteResult failed(const QString &message)
-{
-    store::WriteResult result;
-    result.message = message;
-    return result;
-}
-
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -201,10 +194,10 @@ std::optional<QList<EndoRecord>> EndoRecords::load(int patientId, QString *error
 store::WriteResult EndoRecords::add(int patientId, int doctor, int tooth)
 {
     if (!EndoRules::isToothNumber(tooth))
-        return failed(InvalidTooth);
+        return store::WriteResult::failure(InvalidTooth);
     store::WriteTransaction transaction(m_store->database());
     if (!transaction.isActive())
-        return failed(transaction.error());
+        return store::WriteResult::failure(transaction.error());
     QSqlQuery existing(m_store->database());
     existing.prepare(QStringLiteral("select first 1 ID from ENDO where PACJENT = ? and LEKARZ is not distinct from ?"
                                     " and NRZEBA = ? order by ID"));
@@ -212,7 +205,7 @@ store::WriteResult EndoRecords::add(int patientId, int doctor, int tooth)
     existing.addBindValue(doctor == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(doctor));
     existing.addBindValue(tooth);
     if (!existing.exec())
-        return failed(store::RecordStore::messageFor(existing.lastError()));
+        return store::WriteResult::failure(store::RecordStore::messageFor(existing.lastError()));
     if (existing.next()) {
         store::WriteResult found;
         found.status = store::WriteResult::Status::Written;
@@ -229,7 +222,7 @@ store::WriteResult EndoRecords::add(int patientId, int doctor, int tooth)
         return result;
     QString error;
     if (!transaction.commit(&error))
-        return failed(error);
+        return store::WriteResult::failure(error);
     return result;
 }
 
@@ -237,15 +230,15 @@ store::WriteResult EndoRecords::remove(const EndoRecord &record)
 {
     store::WriteTransaction transaction(m_store->database());
     if (!transaction.isActive())
-        return failed(transaction.error());
+        return store::WriteResult::failure(transaction.error());
     QSqlQuery remove(m_store->database());
     remove.prepare(QStringLiteral("delete from ENDO where ID = ?"));
     remove.addBindValue(record.id());
     if (!remove.exec())
-        return failed(store::RecordStore::messageFor(remove.lastError()));
+        return store::WriteResult::failure(store::RecordStore::messageFor(remove.lastError()));
     QString error;
     if (!transaction.commit(&error))
-        return failed(error);
+        return store::WriteResult::failure(error);
     store::WriteResult done;
     done.status = store::WriteResult::Status::Written;
     return done;
@@ -263,10 +256,10 @@ store::WriteResult EndoRecords::write(EndoRecord &record)
     }
     // The table's rule would drop a row without a real tooth silently; it is refused instead.
     if (!EndoRules::isToothNumber(record.tooth()))
-        return failed(InvalidTooth);
+        return store::WriteResult::failure(InvalidTooth);
     changed.insert(QStringLiteral("NRZEBA"), record.tooth()); // the stamp rule reads it
     if (const QString problem = store::FieldCheck::problem(QStringLiteral("ENDO"), changed); !problem.isEmpty())
-        return failed(problem);
+        return store::WriteResult::failure(problem);
     const store::WriteResult result =
         m_store->update({QStringLiteral("ENDO"), record.id(), changed, record.asRead.value(QStringLiteral("STAMP"))});
     if (result.ok()) {

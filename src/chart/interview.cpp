@@ -15,13 +15,6 @@ namespace vortan::chart {
 
 namespace {
 
-store::WriteResult failed(const QString &message)
-{
-    store::WriteResult result;
-    result.message = message;
-    return result;
-}
-
 store::WriteResult changedElsewhere()
 {
     store::WriteResult result;
@@ -111,7 +104,7 @@ store::WriteResult QuestionTemplates::add(QuestionTemplate &question)
                           {QStringLiteral("PLEC"), question.sex},
                           {QStringLiteral("TYP"), question.kind}};
     if (const QString problem = store::FieldCheck::problem(QStringLiteral("WYWTEMPL"), row); !problem.isEmpty())
-        return failed(problem);
+        return store::WriteResult::failure(problem);
     // Answers to a deleted question stay in the patients' records: a new question never takes a
     // number they still carry.
     const store::WriteResult result = m_store->insert(QStringLiteral("WYWTEMPL"), row, QStringLiteral("QID"),
@@ -127,10 +120,10 @@ store::WriteResult QuestionTemplates::change(const QuestionTemplate &asRead, con
                           {QStringLiteral("PLEC"), edited.sex},
                           {QStringLiteral("TYP"), edited.kind}};
     if (const QString problem = store::FieldCheck::problem(QStringLiteral("WYWTEMPL"), row); !problem.isEmpty())
-        return failed(problem);
+        return store::WriteResult::failure(problem);
     store::WriteTransaction transaction(m_store->database());
     if (!transaction.isActive())
-        return failed(transaction.error());
+        return store::WriteResult::failure(transaction.error());
     QSqlQuery update(m_store->database());
     update.prepare(QStringLiteral("update WYWTEMPL set PYTANIE = ?, PLEC = ?, TYP = ? where QID = ?"
                                   " and coalesce(PYTANIE, '') = ? and coalesce(PLEC, '') = ? and coalesce(TYP, '') = ?"));
@@ -138,12 +131,12 @@ store::WriteResult QuestionTemplates::change(const QuestionTemplate &asRead, con
                                   QVariant(asRead.text), QVariant(asRead.sex), QVariant(asRead.kind)})
         update.addBindValue(value);
     if (!update.exec())
-        return failed(store::RecordStore::messageFor(update.lastError()));
+        return store::WriteResult::failure(store::RecordStore::messageFor(update.lastError()));
     if (update.numRowsAffected() != 1)
         return changedElsewhere();
     QString error;
     if (!transaction.commit(&error))
-        return failed(error);
+        return store::WriteResult::failure(error);
     return written();
 }
 
@@ -151,18 +144,18 @@ store::WriteResult QuestionTemplates::remove(const QuestionTemplate &asRead)
 {
     store::WriteTransaction transaction(m_store->database());
     if (!transaction.isActive())
-        return failed(transaction.error());
+        return store::WriteResult::failure(transaction.error());
     QSqlQuery remove(m_store->database());
     remove.prepare(QStringLiteral("delete from WYWTEMPL where QID = ? and coalesce(PYTANIE, '') = ?"));
     remove.addBindValue(asRead.qid);
     remove.addBindValue(asRead.text);
     if (!remove.exec())
-        return failed(store::RecordStore::messageFor(remove.lastError()));
+        return store::WriteResult::failure(store::RecordStore::messageFor(remove.lastError()));
     if (remove.numRowsAffected() != 1)
         return changedElsewhere();
     QString error;
     if (!transaction.commit(&error))
-        return failed(error);
+        return store::WriteResult::failure(error);
     return written();
 }
 
@@ -170,13 +163,13 @@ store::WriteResult QuestionTemplates::move(int qid, int step)
 {
     store::WriteTransaction transaction(m_store->database());
     if (!transaction.isActive())
-        return failed(transaction.error());
+        return store::WriteResult::failure(transaction.error());
     QSqlQuery neighbour(m_store->database());
     neighbour.prepare(step < 0 ? QStringLiteral("select first 1 QID from WYWTEMPL where QID < ? order by QID desc")
                                : QStringLiteral("select first 1 QID from WYWTEMPL where QID > ? order by QID"));
     neighbour.addBindValue(qid);
     if (!neighbour.exec())
-        return failed(store::RecordStore::messageFor(neighbour.lastError()));
+        return store::WriteResult::failure(store::RecordStore::messageFor(neighbour.lastError()));
     if (!neighbour.next())
         return written(); // already first or last
     const int other = neighbour.value(0).toInt();
@@ -191,14 +184,14 @@ store::WriteResult QuestionTemplates::move(int qid, int step)
             rename.addBindValue(to);
             rename.addBindValue(from);
             if (!rename.exec())
-                return failed(store::RecordStore::messageFor(rename.lastError()));
+                return store::WriteResult::failure(store::RecordStore::messageFor(rename.lastError()));
             if (QLatin1String(table) == QLatin1String("WYWTEMPL") && rename.numRowsAffected() != 1)
                 return changedElsewhere();
         }
     }
     QString error;
     if (!transaction.commit(&error))
-        return failed(error);
+        return store::WriteResult::failure(error);
     return written();
 }
 

@@ -13,6 +13,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace vortan::imaging {
 
@@ -118,15 +120,15 @@ AttachmentFolder::Result AttachmentFolder::rename(const QString &from, const QSt
         return Result::Done;
     const QString target = filePath(to);
     // A name differing only in letter case is the same file on some disks: no replacing then.
-    const bool sameFile = from.compare(to, Qt::CaseInsensitive) == 0;
-    if (!sameFile && QFileInfo::exists(target)) {
-        if (!replace)
-            return Result::Exists;
-        // The old file goes only once the new name is sure to be free for the rename.
-        if (!QFile::remove(target))
-            return Result::Failed;
-    }
-    return QFile::rename(filePath(from), target) ? Result::Done : Result::Failed;
+    const QString source = QFileInfo(filePath(from)).canonicalFilePath();
+    const bool sameFile = !source.isEmpty() && source == QFileInfo(target).canonicalFilePath();
+    if (!sameFile && QFileInfo::exists(target) && !replace)
+        return Result::Exists;
+    // One rename that replaces the target in a single step: a failure leaves both files as they were.
+    std::error_code failure;
+    std::filesystem::rename(QFile::encodeName(filePath(from)).toStdString(), QFile::encodeName(target).toStdString(),
+                            failure);
+    return failure ? Result::Failed : Result::Done;
 }
 
 AttachmentFolder::Result AttachmentFolder::saveScan(const QImage &page, const QString &name, bool replace,

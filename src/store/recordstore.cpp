@@ -16,14 +16,6 @@ namespace vortan::store {
 
 namespace {
 
-WriteResult failed(const QString &message)
-{
-    WriteResult result;
-    result.status = WriteResult::Status::Failed;
-    result.message = message;
-    return result;
-}
-
 bool namesAreOurs(const QVariantMap &row, QString *bad)
 {
     for (auto it = row.cbegin(); it != row.cend(); ++it)
@@ -47,7 +39,7 @@ WriteResult RecordStore::insert(const QString &table, QVariantMap row, const QSt
 {
     QString bad;
     if (!SqlNames::isIdentifier(table) || !SqlNames::isIdentifier(idColumn) || !namesAreOurs(row, &bad))
-        return failed(QStringLiteral("Niepoprawna nazwa kolumny: ") + bad);
+        return WriteResult::failure(QStringLiteral("Niepoprawna nazwa kolumny: ") + bad);
     if (!Stamp(table, row)) {
         WriteResult skipped;
         skipped.status = WriteResult::Status::Written; // the table's rule says: not stored
@@ -55,7 +47,7 @@ WriteResult RecordStore::insert(const QString &table, QVariantMap row, const QSt
     }
     WriteTransaction transaction(database());
     if (!transaction.isActive())
-        return failed(transaction.error());
+        return WriteResult::failure(transaction.error());
 
     constexpr int attempts = 10;
     QSqlError last;
@@ -73,7 +65,7 @@ WriteResult RecordStore::insert(const QString &table, QVariantMap row, const QSt
         if (insert.exec()) {
             QString error;
             if (!transaction.commit(&error))
-                return failed(error);
+                return WriteResult::failure(error);
             WriteResult result;
             result.status = WriteResult::Status::Written;
             result.id = id;
@@ -86,7 +78,7 @@ WriteResult RecordStore::insert(const QString &table, QVariantMap row, const QSt
             break;
     }
     transaction.rollback();
-    return failed(messageFor(last));
+    return WriteResult::failure(messageFor(last));
 }
 
 WriteResult RecordStore::update(const RowUpdate &row)
@@ -94,7 +86,7 @@ WriteResult RecordStore::update(const RowUpdate &row)
     QString bad;
     if (!SqlNames::isIdentifier(row.table) || !SqlNames::isIdentifier(row.keyColumn)
         || !namesAreOurs(row.values, &bad))
-        return failed(QStringLiteral("Niepoprawna nazwa kolumny: ") + bad);
+        return WriteResult::failure(QStringLiteral("Niepoprawna nazwa kolumny: ") + bad);
     QVariantMap values = row.values;
     values.remove(row.keyColumn);
     values.remove(QStringLiteral("STAMP"));
@@ -136,10 +128,10 @@ WriteResult RecordStore::update(const RowUpdate &row)
 
     WriteTransaction transaction(database());
     if (!transaction.isActive())
-        return failed(transaction.error());
+        return WriteResult::failure(transaction.error());
     QSqlQuery update(database());
     if (!update.prepare(statement))
-        return failed(update.lastError().text());
+        return WriteResult::failure(update.lastError().text());
     for (const QVariant &value : values)
         update.addBindValue(value);
     update.addBindValue(row.key);
@@ -152,7 +144,7 @@ WriteResult RecordStore::update(const RowUpdate &row)
     if (!update.exec()) {
         const QSqlError error = update.lastError();
         transaction.rollback();
-        WriteResult result = failed(messageFor(error));
+        WriteResult result = WriteResult::failure(messageFor(error));
         if (Connection::isLockConflict(error))
             result.status = WriteResult::Status::ChangedElsewhere;
         return result;
@@ -166,7 +158,7 @@ WriteResult RecordStore::update(const RowUpdate &row)
     }
     QString error;
     if (!transaction.commit(&error))
-        return failed(error);
+        return WriteResult::failure(error);
     WriteResult result;
     result.status = WriteResult::Status::Written;
     result.stamp = stamp;

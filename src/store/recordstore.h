@@ -17,6 +17,13 @@ struct WriteResult
     QVariant stamp;  // the STAMP written, for the next update of the row
 
     bool ok() const { return status == Status::Written; }
+    // A write that did not happen, with the reason.
+    static WriteResult failure(const QString &message)
+    {
+        WriteResult result;
+        result.message = message;
+        return result;
+    }
 };
 
 // One row to update: only the given columns are written, and only while the row still carries

@@ -96,14 +96,6 @@ std::optional<QList<std::optional<Money>>> lineAmounts(const QSqlDatabase &db, i
     return amounts;
 }
 
-store::WriteResult failedWith(const QString &message)
-{
-    store::WriteResult result;
-    result.status = store::WriteResult::Status::Failed;
-    result.message = message;
-    return result;
-}
-
 } // namespace
 
 VisitRepository::VisitRepository(store::RecordStore *store) : m_store(store) {}
@@ -284,15 +276,15 @@ store::WriteResult VisitRepository::save(Visit &visit)
                        {QStringLiteral("GODZINA"), visit.time},
                        {QStringLiteral("PRZEBIEG"), visit.description}};
     if (const QString problem = store::FieldCheck::problem(Wizyty, values); !problem.isEmpty())
-        return failedWith(problem);
+        return store::WriteResult::failure(problem);
 
     store::WriteTransaction write(m_store->database());
     if (!write.isActive())
-        return failedWith(write.error());
+        return store::WriteResult::failure(write.error());
     QString error;
     const auto amounts = lineAmounts(m_store->database(), visit.id, &error);
     if (!amounts)
-        return failedWith(error);
+        return store::WriteResult::failure(error);
     const VisitTotals totals = Totals::computed(*amounts, visit.paid);
     values.insert(QStringLiteral("WINIEN"), columnValue(totals.owed));
     values.insert(QStringLiteral("WPLATA"), columnValue(totals.paid));
@@ -301,9 +293,9 @@ store::WriteResult VisitRepository::save(Visit &visit)
     if (!written.ok())
         return written;
     if (!DictionaryRepository(m_store).dropUntagged(visit.id, visit.description, &error))
-        return failedWith(error);
+        return store::WriteResult::failure(error);
     if (!write.commit(&error))
-        return failedWith(error);
+        return store::WriteResult::failure(error);
     visit.owed = totals.owed;
     visit.paid = totals.paid;
     visit.balance = totals.balance;

@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace vortan {
 
@@ -21,6 +22,16 @@ inline QLineEdit *addLabelledField(QFormLayout *form, const QString &label, QWid
     field->setAccessibleName(name);
     form->addRow(caption, field);
     return field;
+}
+
+// A push button with its hint; a caption written on several lines is read out as one line.
+inline QPushButton *commandButton(const QString &caption, const QString &hint, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    if (!hint.isEmpty())
+        button->setToolTip(hint);
+    button->setAccessibleName(caption.simplified());
+    return button;
 }
 
 } // namespace vortan

@@ -2,6 +2,7 @@
 
 #include "core/programfolder.h"
 #include "core/win1250.h"
+#include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
 
 #include <QFile>
@@ -32,11 +33,9 @@ StatementsPage::StatementsPage(store::RecordStore *store, QWidget *parent)
     searchLabel->setBuddy(m_search);
     m_search->setToolTip(QStringLiteral("Tu wpisz początek szukanego tytułu oświadczenia"));
     m_search->installEventFilter(this);
-    auto *add = new QPushButton(QStringLiteral(" Dopisz"), this);
-    auto *remove = new QPushButton(QStringLiteral(" Usuń"), this);
-    auto *print = new QPushButton(QStringLiteral(" Drukuj"), this);
-    for (QPushButton *button : {add, remove, print})
-        button->setAccessibleName(button->text().trimmed());
+    auto *add = commandButton(QStringLiteral(" Dopisz"), QString(), this);
+    auto *remove = commandButton(QStringLiteral(" Usuń"), QString(), this);
+    auto *print = commandButton(QStringLiteral(" Drukuj"), QString(), this);
 
     m_list->setObjectName(QStringLiteral("StatementList"));
     m_list->setAccessibleName(QStringLiteral("Oświadczenia"));

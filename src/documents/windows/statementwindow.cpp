@@ -4,6 +4,7 @@
 #include "core/win1250.h"
 #include "core/windowspath.h"
 #include "core/widgets/busycursor.h"
+#include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
 #include "imaging/attachmentfolder.h"
 #include "store/textblob.h"
@@ -31,8 +32,8 @@ StatementWindow::StatementWindow(store::RecordStore *store, const QString &attac
                                               QStringLiteral("Tekst sformatowany RTF (*.rtf)"));
       }),
       m_open([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
-      m_generate(new QPushButton(QStringLiteral("Generuj, \nzapisz w załącznikach Pacjenta \ni Otwórz"), this)),
-      m_load(new QPushButton(QStringLiteral("Wczytaj nowy domyślny dla wszystkich wzorzec Oświadczenia z pliku"), this))
+      m_generate(commandButton(QStringLiteral("Generuj, \nzapisz w załącznikach Pacjenta \ni Otwórz"), QString(), this)),
+      m_load(commandButton(QStringLiteral("Wczytaj nowy domyślny dla wszystkich wzorzec Oświadczenia z pliku"), QString(), this))
 {
     setObjectName(QStringLiteral("TOswiadczenieForm"));
     setWindowTitle(QStringLiteral("Oświadczenie Pacjenta"));
@@ -41,10 +42,8 @@ StatementWindow::StatementWindow(store::RecordStore *store, const QString &attac
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.4);
     heading->setFont(font);
-    m_generate->setAccessibleName(QStringLiteral("Generuj, zapisz w załącznikach Pacjenta i Otwórz"));
     m_generate->setMinimumHeight(m_generate->sizeHint().height());
-    auto *close = new QPushButton(QStringLiteral("ZAMKNIJ"), this);
-    close->setToolTip(QStringLiteral("Zamknij"));
+    auto *close = commandButton(QStringLiteral("ZAMKNIJ"), QStringLiteral("Zamknij"), this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(m_generate);

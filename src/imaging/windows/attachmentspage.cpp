@@ -4,6 +4,7 @@
 #include "core/programfolder.h"
 #include "core/windowspath.h"
 #include "core/widgets/busycursor.h"
+#include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
 
 #include <QComboBox>
@@ -71,14 +72,6 @@ IniFile scannerChoice()
     return IniFile::inFolder(ProgramFolder::path(), QStringLiteral("TWAIN.INI"));
 }
 
-QPushButton *button(const QString &caption, const QString &hint, QWidget *parent)
-{
-    auto *result = new QPushButton(caption, parent);
-    result->setToolTip(hint);
-    result->setAccessibleName(caption.trimmed());
-    return result;
-}
-
 } // namespace
 
 AttachmentsPage::AttachmentsPage(QWidget *parent)
@@ -90,14 +83,14 @@ AttachmentsPage::AttachmentsPage(QWidget *parent)
       m_model(new AttachmentListModel(this)),
       m_list(new QTableView(this)),
       m_sources(new QComboBox(this)),
-      m_scan(button(QStringLiteral(" Skanuj"), QStringLiteral("Skanuj dokument z wybranego źródła"), this)),
+      m_scan(commandButton(QStringLiteral(" Skanuj"), QStringLiteral("Skanuj dokument z wybranego źródła"), this)),
       m_progress(new QProgressBar(this)),
       m_location(new QLabel(this)),
       m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("ZalacznikiPage"));
-    auto *add = button(QStringLiteral(" Dopisz"), QStringLiteral("Dodaj nowy załącznik"), this);
-    auto *remove = button(QStringLiteral(" Usuń"), QStringLiteral("Usuń zaznaczony załącznik"), this);
+    auto *add = commandButton(QStringLiteral(" Dopisz"), QStringLiteral("Dodaj nowy załącznik"), this);
+    auto *remove = commandButton(QStringLiteral(" Usuń"), QStringLiteral("Usuń zaznaczony załącznik"), this);
     auto *sourceLabel = new QLabel(QStringLiteral("Źródło obrazu TWAIN:"), this);
     sourceLabel->setBuddy(m_sources);
     m_sources->setToolTip(QStringLiteral("Wybierz źródło obrazu TWAIN"));

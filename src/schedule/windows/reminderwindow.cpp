@@ -1,5 +1,6 @@
 #include "reminderwindow.h"
 
+#include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
 #include "schedule/currentdoctor.h"
 #include "store/datastore.h"
@@ -63,19 +64,6 @@ QVariant ReminderListModel::headerData(int section, Qt::Orientation orientation,
     return section >= 0 && section < 4 ? QVariant(QString::fromUtf8(titles[section])) : QVariant();
 }
 
-namespace {
-
-QPushButton *button(const QString &caption, const QString &hint, QWidget *parent)
-{
-    auto *result = new QPushButton(caption, parent);
-    result->setAccessibleName(QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    if (!hint.isEmpty())
-        result->setToolTip(hint);
-    return result;
-}
-
-} // namespace
-
 ReminderWindow::ReminderWindow(store::DataStore *store, QWidget *parent)
     : QDialog(parent),
       m_store(store),
@@ -91,13 +79,13 @@ ReminderWindow::ReminderWindow(store::DataStore *store, QWidget *parent)
       m_model(new ReminderListModel(this)),
       m_list(new QTableView(this)),
       m_phones(new QComboBox(this)),
-      m_dial(button(QStringLiteral("Zadzwoń"), QStringLiteral("Wybiera kolejne numery telefonów zaznaczonych na liście Pacjentów"), this)),
-      m_notified(button(ReminderRules::NotifiedCaption, QStringLiteral("Zmień status powiadomienia"), this)),
-      m_strikeOff(button(QStringLiteral("Nie powiadamiaj\r\nPacjent nie chce\r\nsię u nas leczyć"),
+      m_dial(commandButton(QStringLiteral("Zadzwoń"), QStringLiteral("Wybiera kolejne numery telefonów zaznaczonych na liście Pacjentów"), this)),
+      m_notified(commandButton(ReminderRules::NotifiedCaption, QStringLiteral("Zmień status powiadomienia"), this)),
+      m_strikeOff(commandButton(QStringLiteral("Nie powiadamiaj\r\nPacjent nie chce\r\nsię u nas leczyć"),
                          QStringLiteral("Wykreśl Pacjenta z listy do powiadamiania"), this)),
       m_historyPanel(new QGroupBox(QStringLiteral(" Historia powiadomień wybranego terminu"), this)),
       m_history(new QPlainTextEdit(m_historyPanel)),
-      m_saveHistory(button(QStringLiteral("Zapisz\r\nzmiany\r\ntreści\r\nhistorii"), QString(), m_historyPanel))
+      m_saveHistory(commandButton(QStringLiteral("Zapisz\r\nzmiany\r\ntreści\r\nhistorii"), QString(), m_historyPanel))
 {
     setObjectName(QStringLiteral("TRemindForm"));
     setWindowTitle(QStringLiteral("Przypominam o wizytach przyszłych i zaległych"));
@@ -154,7 +142,7 @@ ReminderWindow::ReminderWindow(store::DataStore *store, QWidget *parent)
     actions->addWidget(m_notified);
     actions->addWidget(m_strikeOff);
     actions->addStretch();
-    auto *close = button(QStringLiteral("Zamknij"), QString(), this);
+    auto *close = commandButton(QStringLiteral("Zamknij"), QString(), this);
     actions->addWidget(close);
 
     auto *middle = new QHBoxLayout;

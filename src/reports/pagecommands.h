@@ -36,6 +36,7 @@ struct FontSpec
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strikeOut = false;
 
     static QString installedFamily(const QString &family)
     {
@@ -63,6 +64,7 @@ struct FontSpec
         f.setBold(bold);
         f.setItalic(italic);
         f.setUnderline(underline);
+        f.setStrikeOut(strikeOut);
         f.setHintingPreference(QFont::PreferNoHinting);
         return f;
     }
@@ -70,6 +72,7 @@ struct FontSpec
     FontSpec withBold(bool on = true) const { FontSpec s = *this; s.bold = on; return s; }
     FontSpec withItalic(bool on = true) const { FontSpec s = *this; s.italic = on; return s; }
     FontSpec withUnderline(bool on = true) const { FontSpec s = *this; s.underline = on; return s; }
+    FontSpec withStrikeOut(bool on = true) const { FontSpec s = *this; s.strikeOut = on; return s; }
     FontSpec withSize(double points) const { FontSpec s = *this; s.pointSize = points; return s; }
 };
 

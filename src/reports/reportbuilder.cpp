@@ -414,7 +414,9 @@ Band letterheadBand(const Practice &practice, const FontSpec &font)
     };
 }
 
-Band programInfoBand(const Practice &practice, const QDate &printed, const FontSpec &font)
+namespace {
+
+Band programInfoBandWith(const Practice &practice, const QString &printed, const FontSpec &font)
 {
     return [practice, printed, font](BandCanvas &canvas) {
         const double top = canvas.height();
@@ -424,7 +426,7 @@ Band programInfoBand(const Practice &practice, const QDate &printed, const FontS
         const QRectF row(0, top + 10, canvas.width(), rowHeight);
         canvas.text(QRectF(row.left(), row.top(), 2 * third, row.height()), practice.programInfo,
                     font.withBold().withItalic());
-        canvas.text(QRectF(row.left() + third, row.top(), third, row.height()), printed.toString(u"dd.MM.yyyy"), font,
+        canvas.text(QRectF(row.left() + third, row.top(), third, row.height()), printed, font,
                     Qt::AlignHCenter | Qt::AlignVCenter);
         canvas.text(QRectF(row.left() + 2 * third, row.top(), third, row.height()),
                     QStringLiteral("Strona: ") + QString::number(canvas.pageNumber()), font,
@@ -432,13 +434,38 @@ Band programInfoBand(const Practice &practice, const QDate &printed, const FontS
     };
 }
 
-Band practiceFooterBand(const Practice &practice, const QDate &printed, const FontSpec &font)
+} // namespace
+
+Band programInfoBand(const Practice &practice, const QDate &printed, const FontSpec &font)
 {
-    return [letterhead = letterheadBand(practice, font), program = programInfoBand(practice, printed, font)](
-               BandCanvas &canvas) {
+    return programInfoBandWith(practice, printed.toString(u"dd.MM.yyyy"), font);
+}
+
+Band programInfoBand(const Practice &practice, const QDateTime &printed, const FontSpec &font)
+{
+    return programInfoBandWith(practice, printed.toString(u"dd.MM.yyyy HH:mm"), font);
+}
+
+namespace {
+
+Band footerOf(Band letterhead, Band program)
+{
+    return [letterhead = std::move(letterhead), program = std::move(program)](BandCanvas &canvas) {
         canvas.band(letterhead);
         canvas.band(program);
     };
+}
+
+} // namespace
+
+Band practiceFooterBand(const Practice &practice, const QDate &printed, const FontSpec &font)
+{
+    return footerOf(letterheadBand(practice, font), programInfoBand(practice, printed, font));
+}
+
+Band practiceFooterBand(const Practice &practice, const QDateTime &printed, const FontSpec &font)
+{
+    return footerOf(letterheadBand(practice, font), programInfoBand(practice, printed, font));
 }
 
 } // namespace vortan::reports

@@ -3,6 +3,7 @@
 #include "reports/pagecommands.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QMarginsF>
 #include <QVariantMap>
 
@@ -148,9 +149,12 @@ struct Practice
 // The practice letterhead: the name in bold, the second line in italics, the third in italics
 // underlined; empty lines take no room.
 Band letterheadBand(const Practice &practice, const FontSpec &font = {});
-// The program line in bold italics, the print date and "Strona: " with the page number.
+// The program line in bold italics, the print date (with the time, given a QDateTime) and
+// "Strona: " with the page number.
 Band programInfoBand(const Practice &practice, const QDate &printed, const FontSpec &font = {});
+Band programInfoBand(const Practice &practice, const QDateTime &printed, const FontSpec &font = {});
 // The footer most printouts end their pages with: the letterhead, then the program line.
 Band practiceFooterBand(const Practice &practice, const QDate &printed, const FontSpec &font = {});
+Band practiceFooterBand(const Practice &practice, const QDateTime &printed, const FontSpec &font = {});
 
 } // namespace vortan::reports

@@ -70,7 +70,8 @@ void writeCommand(QDataStream &out, const PageCommand &command)
         writeString(out, text->text);
         writeString(out, text->font.family);
         out << text->font.pointSize;
-        out << quint8((text->font.bold ? 1 : 0) | (text->font.italic ? 2 : 0) | (text->font.underline ? 4 : 0));
+        out << quint8((text->font.bold ? 1 : 0) | (text->font.italic ? 2 : 0) | (text->font.underline ? 4 : 0)
+                       | (text->font.strikeOut ? 8 : 0));
         writeColor(out, text->color);
         out << quint32(text->alignment.toInt()) << quint8(text->wrap ? 1 : 0);
     } else if (const auto *line = std::get_if<LineCommand>(&command)) {
@@ -247,6 +248,7 @@ std::optional<PageCommand> readCommand(Reader &in, qint64 &totalPixels, QByteArr
         text.font.bold = style & 1;
         text.font.italic = style & 2;
         text.font.underline = style & 4;
+        text.font.strikeOut = style & 8;
         text.color = in.color();
         text.alignment = Qt::Alignment::fromInt(int(in.u32() & 0xffff));
         text.wrap = in.u8() != 0;

@@ -1,6 +1,9 @@
 #include "invoicecommands.h"
 
 #include "databasetarget.h"
+#include "toolstore.h"
+
+#include "reports/csvfile.h"
 
 #include "billing/invoicefromvisits.h"
 #include "billing/invoicerepository.h"
@@ -17,40 +20,6 @@ namespace vortan::admin {
 
 namespace {
 
-class NoUi : public store::StoreUi
-{
-public:
-    std::optional<QString> askDatabaseFolder() override { return std::nullopt; }
-    void showError(const QString &) override {}
-};
-
-// The record rules of the data store (IDs, stamps) over the tool's own connection.
-class ToolStore : public store::DataStore
-{
-public:
-    explicit ToolStore(const QSqlDatabase &db) : store::DataStore(&m_ui), m_db(db) {}
-    QSqlDatabase database() const override { return m_db; }
-
-private:
-    NoUi m_ui;
-    QSqlDatabase m_db;
-};
-
-// Two decimals with a comma, no grouping: what spreadsheets and accounting imports read.
-QString amount(Money value)
-{
-    const qint64 grosze = value.roundedToGrosze().raw() / 100;
-    const qint64 whole = std::abs(grosze);
-    return (grosze < 0 ? QStringLiteral("-") : QString()) + QString::number(whole / 100) + QLatin1Char(',')
-           + QString::number(whole % 100).rightJustified(2, u'0');
-}
-
-QString field(const QString &text)
-{
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n'))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 std::optional<QDate> dateOf(const QString &text)
 {
@@ -83,15 +52,15 @@ QString invoiceListCsv(const QSqlDatabase &db, const QDate &from, const QDate &t
     QString csv = QStringLiteral("Numer;Data wystawienia;Data sprzedaży;Nabywca;Stawka VAT;Netto;VAT;Brutto\r\n");
     int written = 0;
     for (const billing::InvoiceListRow &row : list) {
-        const QString head = field(row.number) + u';' + row.issueDate.toString(QStringLiteral("dd.MM.yyyy")) + u';'
+        const QString head = reports::csvField(row.number) + u';' + row.issueDate.toString(QStringLiteral("dd.MM.yyyy")) + u';'
                              + row.saleDate.toString(QStringLiteral("dd.MM.yyyy")) + u';'
-                             + field(QString(row.surname + u' ' + row.firstName).trimmed()) + u';';
+                             + reports::csvField(QString(row.surname + u' ' + row.firstName).trimmed()) + u';';
         const QList<billing::Lines::RateTotal> byRate = rates.value(row.id).byRate;
         if (byRate.isEmpty())
             csv += head + QStringLiteral(";0,00;0,00;0,00\r\n");
         for (const billing::Lines::RateTotal &rate : byRate)
-            csv += head + field(rate.rate) + u';' + amount(rate.net) + u';' + amount(rate.vat) + u';'
-                   + amount(rate.gross) + QStringLiteral("\r\n");
+            csv += head + reports::csvField(rate.rate) + u';' + reports::csvAmount(rate.net) + u';' + reports::csvAmount(rate.vat) + u';'
+                   + reports::csvAmount(rate.gross) + QStringLiteral("\r\n");
         ++written;
     }
     if (rows)
@@ -125,15 +94,8 @@ int invoiceListCommand(const QString &database, const QString &from, const QStri
         err << "Nie można odczytać faktur: " << error << "\n";
         return 1;
     }
-    QSaveFile file(csvFile);
-    if (!file.open(QIODevice::WriteOnly)) {
-        err << "Nie można zapisać pliku " << csvFile << ": " << file.errorString() << "\n";
-        return 1;
-    }
-    file.write("\xEF\xBB\xBF"); // UTF-8 with its mark: spreadsheets then read the Polish letters
-    file.write(csv.toUtf8());
-    if (!file.commit()) {
-        err << "Nie można zapisać pliku " << csvFile << ": " << file.errorString() << "\n";
+    if (!reports::writeCsvText(csvFile, csv, &error)) {
+        err << error << "\n";
         return 1;
     }
     out << "Zapisano faktur: " << rows << " do pliku " << csvFile << "\n";

@@ -1,13 +1,12 @@
 #include "backupcommands.h"
 #include "bulkwrites.h"
-#include "chartreportcommand.h"
 #include "billing/amountinwords.h"
 #include "core/money.h"
 #include "databasetarget.h"
 #include "demoseeder.h"
 #include "invoicecommands.h"
 #include "repaircommand.h"
-#include "schedulereportcommand.h"
+#include "reportcommands.h"
 
 #include "core/dates.h"
 #include "store/connection.h"
@@ -47,8 +46,9 @@ const char *const Usage =
     "                              kod wyjścia 1, gdy są różnice\n"
     "  seed-demo --patients N --doctors N --weeks N [--visits N] [--seed S] [--database DB]\n"
     "                              wypełnia bazę przykładowymi danymi\n"
-    "  report schedule --weeks 1|2|4 [--doctor LID] [--date RRRR-MM-DD] --pdf PLIK\n"
-    "                 [--database DB]  terminarz do pliku PDF (bez okna)\n"
+    "  report NAZWA [KRYTERIA] [--database DB]\n"
+    "                              wydruki i raporty do pliku PDF (bez okna);\n"
+    "                              lista raportów i ich kryteriów: report --help\n"
     "  backup [--database DB] --to FOLDER\n"
     "                              kopia zapasowa DANE-VORTAN_RRRR-MM-DD.zip w folderze\n"
     "                              (spójna także w czasie pracy stanowisk)\n"
@@ -59,8 +59,7 @@ const char *const Usage =
     "  migrate --from PLIK.fbk [--database DB]\n"
     "                              przenosi dane starej bazy gabinetu (jej kopię gbak)\n"
     "                              do nowej bazy, sprawdzając liczbę wierszy każdej tabeli\n"
-    "  report chart --patient ID --png PLIK [--database DB]\n"
-    "                              diagram zębów pacjenta do pliku PNG (bez okna)\n"
+
     "  invoice words KWOTA         kwota słownie, jak na fakturze (np. 2312,19)\n"
     "  invoice list --from RRRR-MM-DD --to RRRR-MM-DD --csv PLIK [--database DB]\n"
     "                              faktury wystawione w okresie do pliku CSV (numer, daty,\n"
@@ -225,38 +224,6 @@ int seedDemo(const Options &options)
 
 } // namespace
 
-int reportSchedule(const Options &options)
-{
-    admin::ScheduleReportRequest request;
-    QString problem;
-    const auto weeks = options.number(QStringLiteral("--weeks"), 1, &problem);
-    if (!weeks) {
-        err() << problem << "\n";
-        return 2;
-    }
-    request.weeks = *weeks;
-    if (options.values.contains(QStringLiteral("--doctor"))) {
-        const auto doctor = options.number(QStringLiteral("--doctor"), 0, &problem);
-        if (!doctor) {
-            err() << problem << "\n";
-            return 2;
-        }
-        request.doctor = *doctor;
-    }
-    if (options.values.contains(QStringLiteral("--date")))
-        request.date = admin::parseCommandDate(options.values.value(QStringLiteral("--date")));
-    request.pdf = options.values.value(QStringLiteral("--pdf"));
-    if (request.pdf.isEmpty()) {
-        err() << "Brak opcji --pdf PLIK\n";
-        return 2;
-    }
-    request.database = admin::resolveDatabaseString(options.values.value(QStringLiteral("--database")));
-    QString message;
-    const int status = admin::writeScheduleReport(request, &message);
-    (status == 0 ? out() : err()) << message << "\n";
-    return status;
-}
-
 int main(int argc, char *argv[])
 {
     // Reports measure their text with fonts, which needs a GUI application; no window is shown.
@@ -302,22 +269,11 @@ int main(int argc, char *argv[])
     }
     if (command == QLatin1String("repair"))
         return admin::repairCommand(rest, out(), err());
+    if (command == QLatin1String("report"))
+        return admin::reportCommand(rest, out(), err());
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});
-    } else if (command == QLatin1String("report")) {
-        if (rest.value(0) == QLatin1String("chart")) {
-            options = Options::parse(rest.mid(1), {db, QStringLiteral("--patient"), QStringLiteral("--png")});
-            if (options.error.isEmpty()
-                && (!options.values.contains(QStringLiteral("--patient")) || !options.values.contains(QStringLiteral("--png"))))
-                options.error = QStringLiteral("Podaj pacjenta i plik: --patient ID --png PLIK");
-        } else if (rest.value(0) != QLatin1String("schedule")) {
-            err() << "Nieznany raport: " << rest.value(0) << "\n\n" << Usage;
-            return 2;
-        } else {
-            options = Options::parse(rest.mid(1), {db, QStringLiteral("--weeks"), QStringLiteral("--doctor"),
-                                                   QStringLiteral("--date"), QStringLiteral("--pdf")});
-        }
     } else if (command == QLatin1String("backup")) {
         options = Options::parse(rest, {db, QStringLiteral("--to")});
         if (options.error.isEmpty() && !options.values.contains(QStringLiteral("--to")))
@@ -350,18 +306,6 @@ int main(int argc, char *argv[])
         return init(options);
     if (command == QLatin1String("check"))
         return check(options);
-    if (command == QLatin1String("report") && rest.value(0) == QLatin1String("chart")) {
-        bool ok = false;
-        const int patient = options.values.value(QStringLiteral("--patient")).toInt(&ok);
-        if (!ok || patient <= 0) {
-            err() << "Niepoprawny numer pacjenta: " << options.values.value(QStringLiteral("--patient")) << "\n";
-            return 2;
-        }
-        return admin::chartReportCommand(admin::resolveDatabaseString(options.values.value(db)), patient,
-                                         options.values.value(QStringLiteral("--png")), out(), err());
-    }
-    if (command == QLatin1String("report"))
-        return reportSchedule(options);
     const QString database = admin::resolveDatabaseString(options.values.value(db));
     if (command == QLatin1String("backup"))
         return admin::backupCommand(database, options.values.value(QStringLiteral("--to")), out(), err());

@@ -4,6 +4,7 @@
 #include "core/widgets/busycursor.h"
 #include "core/widgets/messages.h"
 #include "reports/reportfile.h"
+#include "reports/reportprinter.h"
 #include "reports/reportrenderer.h"
 
 #include <QAction>
@@ -517,19 +518,9 @@ void PrintPreviewWindow::print()
     }
 
     BusyCursor busy;
-    device.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        Messages::error(QStringLiteral("Nie można rozpocząć drukowania na drukarce %1.").arg(device.printerName()), this);
-        return;
-    }
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
-            device.newPage();
-        const QRectF target(QPointF(0, 0), device.pageLayout().fullRectPixels(device.resolution()).size());
-        renderPage(painter, m_report.pages[i], target);
-    }
-    painter.end();
+    QString error;
+    if (!printReport(m_report, device, &error, from, to))
+        Messages::error(error, this);
 }
 
 void PrintPreviewWindow::chooseSaveReport()

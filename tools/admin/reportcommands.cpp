@@ -2,6 +2,7 @@
 
 #include "chartreportcommand.h"
 #include "databasetarget.h"
+#include "invoicereportcommand.h"
 #include "schedulereportcommand.h"
 
 #include "reports/reportrenderer.h"
@@ -88,6 +89,10 @@ const QList<ReportCommand> &reportCommands()
         {QStringLiteral("chart"), QStringLiteral("--patient ID --png PLIK"),
          QStringLiteral("diagram zębów pacjenta do pliku PNG"), {QStringLiteral("--patient"), QStringLiteral("--png")},
          {QStringLiteral("--patient"), QStringLiteral("--png")}, chartReport},
+        {QStringLiteral("invoice"), QStringLiteral("--invoice ID [--copy original|copy|both] --pdf PLIK"),
+         QStringLiteral("faktura lub rachunek jak w podglądzie, albo oryginał i/lub kopia jak na wydruku"),
+         {QStringLiteral("--invoice"), QStringLiteral("--copy"), QStringLiteral("--pdf")},
+         {QStringLiteral("--invoice"), QStringLiteral("--pdf")}, invoiceReport},
     };
     return commands;
 }

@@ -22,6 +22,7 @@
 #include "core/widgets/busycursor.h"
 #include "reports/endoreport.h"
 #include "reports/schedulereport.h"
+#include "reports/windows/invoiceprintsettingswindow.h"
 #include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/scheduleprintout.h"
@@ -733,10 +734,26 @@ void MainWindow::setInvoicesPage(billing::InvoicesPage *page)
 {
     m_invoicesPage = page;
     placePage(Faktury, page);
+    // Both Drukuj buttons (the list's and the invoice window's) lead to the print settings.
+    connect(page, &billing::InvoicesPage::printRequested, this, &MainWindow::printInvoice);
+    page->setPrintAvailable(true);
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Faktury)
             m_invoicesPage->activate(patient);
     });
+}
+
+void MainWindow::printInvoice(int invoice)
+{
+    if (!m_store)
+        return;
+    if (!m_invoicePrintSettings) {
+        m_invoicePrintSettings = new reports::InvoicePrintSettingsWindow(m_store, this);
+        // The fiscal receipt follows a print once its window is connected to receiptRequested().
+        m_invoicePrintSettings->setReceiptAvailable(false);
+    }
+    if (m_invoicePrintSettings->openInvoice(invoice))
+        m_invoicePrintSettings->exec();
 }
 
 void MainWindow::setAttachmentsPage(imaging::AttachmentsPage *page)

@@ -29,6 +29,9 @@ class PatientCardWindow;
 namespace vortan::billing {
 class InvoicesPage;
 }
+namespace vortan::reports {
+class InvoicePrintSettingsWindow;
+}
 namespace vortan::visits {
 class VisitsPage;
 }
@@ -121,6 +124,8 @@ public slots:
     void showPatientsPage() { switchToPage(Pacjenci); }
     void showVisitsPage() { switchToPage(Wizyty); }
     void showInvoicesPage() { switchToPage(Faktury); }
+    // The print settings window on the invoice.
+    void printInvoice(int invoice);
     void showSchedulePage() { switchToPage(Terminarz); }
     void showStatementsPage() { switchToPage(Oswiadczenia); }
     void showAttachmentsPage() { switchToPage(Zalaczniki); }
@@ -188,6 +193,7 @@ private:
     chart::PatientCardWindow *m_cardForm = nullptr;
     visits::VisitsPage *m_visitsPage = nullptr;
     billing::InvoicesPage *m_invoicesPage = nullptr;
+    reports::InvoicePrintSettingsWindow *m_invoicePrintSettings = nullptr;
     imaging::AttachmentsPage *m_attachmentsPage = nullptr;
     documents::StatementsPage *m_statementsPage = nullptr;
     CommandLine m_commandLine;

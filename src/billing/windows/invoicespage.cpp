@@ -81,7 +81,10 @@ InvoicesPage::InvoicesPage(store::RecordStore *store, QWidget *parent)
     m_add = new QPushButton(QStringLiteral("Dopisz"), this);
     m_edit = new QPushButton(QStringLiteral("Popraw"), this);
     m_delete = new QPushButton(QStringLiteral("Usuń"), this);
-    for (QPushButton *button : {m_add, m_edit, m_delete})
+    m_print = new QPushButton(QStringLiteral(" Drukuj"), this);
+    m_print->setAccessibleName(QStringLiteral("Drukuj"));
+    m_print->hide();
+    for (QPushButton *button : {m_add, m_edit, m_delete, m_print})
         side->addWidget(button);
     side->addStretch(1);
     middle->addLayout(side);
@@ -98,10 +101,15 @@ InvoicesPage::InvoicesPage(store::RecordStore *store, QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, &InvoicesPage::addInvoice);
     connect(m_edit, &QPushButton::clicked, this, &InvoicesPage::editInvoice);
     connect(m_delete, &QPushButton::clicked, this, &InvoicesPage::deleteInvoice);
+    connect(m_print, &QPushButton::clicked, this, &InvoicesPage::printInvoice);
     connect(m_list, &QTableView::doubleClicked, this, &InvoicesPage::editInvoice);
 
     m_window = new InvoiceWindow(store, this);
     connect(m_window, &InvoiceWindow::invoiceChanged, this, [this](int invoice) { runFilter(invoice); });
+    connect(m_window, &InvoiceWindow::printRequested, this, [this](int invoice) {
+        emit printRequested(invoice);
+        runFilter(invoice);
+    });
     updateButtons();
 }
 
@@ -162,6 +170,7 @@ void InvoicesPage::updateButtons()
     const bool any = m_model->rowCount() > 0;
     m_edit->setEnabled(any);
     m_delete->setEnabled(any);
+    m_print->setEnabled(any);
     m_add->setEnabled(m_repository.hasVisits(m_patient));
 }
 
@@ -262,6 +271,21 @@ void InvoicesPage::openWindow(int invoice, bool isNew, const QList<int> &capture
     }
     m_window->exec();
     runFilter(m_window->invoice().id);
+}
+
+void InvoicesPage::setPrintAvailable(bool available)
+{
+    m_print->setVisible(available);
+    m_window->setPrintAvailable(available);
+}
+
+void InvoicesPage::printInvoice()
+{
+    const int invoice = currentInvoice();
+    if (!invoice)
+        return;
+    emit printRequested(invoice);
+    runFilter(invoice); // the printed mark
 }
 
 void InvoicesPage::deleteInvoice()

@@ -34,6 +34,10 @@ public:
     QString listHint() const;
     int currentInvoice() const; // 0 when no row is current
 
+    // Shows " Drukuj" here and in the invoice window once somebody prints what printRequested()
+    // names.
+    void setPrintAvailable(bool available);
+
 public slots:
     void runFilter(int keepInvoice = 0);
     void findNumber(const QString &text);
@@ -41,6 +45,10 @@ public slots:
     void addInvoice();  // an invoice from the patient's cost lines not yet invoiced
     void editInvoice();
     void deleteInvoice();
+    void printInvoice(); // " Drukuj": the selected invoice
+
+signals:
+    void printRequested(int invoice);
 
 private:
     void updateButtons();
@@ -61,6 +69,7 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_print = nullptr;
     InvoiceWindow *m_window = nullptr;
 };
 

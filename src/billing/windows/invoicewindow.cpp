@@ -61,6 +61,11 @@ InvoiceWindow::InvoiceWindow(store::RecordStore *store, QWidget *parent)
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
+    m_print = new QPushButton(QStringLiteral("Drukuj"), this);
+    m_print->setAutoDefault(false);
+    m_print->hide();
+    bottom->addWidget(m_print);
+    connect(m_print, &QPushButton::clicked, this, &InvoiceWindow::printInvoice);
     auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
     close->setAutoDefault(false);
     bottom->addWidget(close);
@@ -661,6 +666,42 @@ bool InvoiceWindow::mayClose()
         emit invoiceChanged(0);
     }
     return true;
+}
+
+void InvoiceWindow::setPrintAvailable(bool available)
+{
+    m_print->setVisible(available);
+}
+
+void InvoiceWindow::printInvoice()
+{
+    if (m_editor->isVisible()) {
+        saveLine();
+        if (m_editor->isVisible()) // the line was refused; its message has been shown
+            return;
+    }
+    // The printout is read from the database: what is on screen goes there first. A new invoice
+    // that has been printed is kept.
+    if (m_isNew || headerChanged()) {
+        Invoice invoice = headerFromFields();
+        const store::WriteResult written = m_repository.save(invoice);
+        if (!written.ok()) {
+            Messages::error(written.message, this);
+            return;
+        }
+        m_invoice = invoice;
+        m_isNew = false;
+        emit invoiceChanged(m_invoice.id);
+    }
+    emit printRequested(m_invoice.id);
+    // Printing marks the invoice: take its new state (and stamp) so a later save does not clash.
+    QString error;
+    if (const std::optional<Invoice> reread = m_repository.load(m_invoice.id, &error)) {
+        m_invoice = *reread;
+        showHeader();
+    } else {
+        Messages::error(error, this);
+    }
 }
 
 void InvoiceWindow::reject()

@@ -43,6 +43,9 @@ public:
     QGroupBox *numberingPanel() const { return m_numbering; }
     QString totalsText() const;
 
+    // Shows Drukuj once somebody prints what printRequested() names.
+    void setPrintAvailable(bool available);
+
 public slots:
     void addLine();
     void editLine();
@@ -57,10 +60,12 @@ public slots:
     void saveNumbering();
     void cancelNumbering();
     void choosePaymentForm();
+    void printInvoice(); // Drukuj: what the window holds is stored first, then printed
     void reject() override; // Zamknij and Escape: close with the closing question
 
 signals:
     void invoiceChanged(int invoice); // written or deleted: the list follows
+    void printRequested(int invoice);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -100,6 +105,7 @@ private:
     QComboBox *m_printed = nullptr;
     QCheckBox *m_paid = nullptr;
     QLabel *m_buyer = nullptr;
+    QPushButton *m_print = nullptr;
 
     QTableView *m_lines = nullptr;
     InvoiceLineModel *m_lineModel = nullptr;

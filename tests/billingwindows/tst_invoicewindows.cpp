@@ -1,3 +1,4 @@
+#include "invoicefixture.h"
 #include "messagelog.h"
 #include "openstore.h"
 #include "sqltest.h"
@@ -8,11 +9,13 @@
 #include "billing/windows/invoicewindow.h"
 #include "config/settingssnapshot.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -61,6 +64,7 @@ private slots:
     void cleanup() { InvoiceFormQuestion::setResponder({}); }
     void invoiceNotSavedIsThrownAway();
     void linesTypedInTheWindowAndSaved();
+    void printButtonsNameTheirInvoice();
 };
 
 void TstInvoiceWindows::invoiceNotSavedIsThrownAway()
@@ -161,6 +165,52 @@ void TstInvoiceWindows::linesTypedInTheWindowAndSaved()
     page.editInvoice();
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(scalar(db, QStringLiteral("select TMP from KOSZTY where ID = 3")).toString(), QStringLiteral("-"));
+}
+
+void TstInvoiceWindows::printButtonsNameTheirInvoice()
+{
+    OpenStore practice;
+    QVERIFY(practice.isOpen());
+    const QSqlDatabase db = practice.database();
+    fillInvoice(db);
+    exec(db, QStringLiteral("insert into FAKTURY (ID, PACJENT, NRFAKTURY, DATAWYSTAWIENIA, ZAPLACONO, DRUKOWANA) "
+                            "values (2, 2, '8/2026', '2026-03-03', 'T', 'N')"));
+    MessageLog messages;
+    InvoicesPage page(&practice.store);
+    page.activate(2);
+    QPushButton *print = button(&page, QStringLiteral(" Drukuj"));
+    QVERIFY(print && print->isHidden());
+    QVERIFY(button(page.invoiceWindow(), QStringLiteral("Drukuj"))->isHidden());
+    page.setPrintAvailable(true);
+    QVERIFY(!print->isHidden() && print->isEnabled());
+
+    // The invoice last opened in the window is not the one printed from the list.
+    QVERIFY(page.invoiceWindow()->openInvoice(1));
+    QSignalSpy requested(&page, &InvoicesPage::printRequested);
+    page.list()->setCurrentIndex(page.model()->index(1, 0));
+    QCOMPARE(page.currentInvoice(), 2);
+    print->click();
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.at(0).at(0).toInt(), 2);
+
+    // From the window: what it shows is stored before the print reads the database, and the
+    // mark the print writes does not make the next save clash.
+    InvoiceWindow *window = page.invoiceWindow();
+    QString paidWhenPrinted;
+    connect(&page, &InvoicesPage::printRequested, this, [&](int invoice) {
+        paidWhenPrinted = scalar(db, QStringLiteral("select ZAPLACONO from FAKTURY where ID = %1").arg(invoice)).toString();
+        exec(db, QStringLiteral("update FAKTURY set DRUKOWANA = 'D', STAMP = current_timestamp where ID = 1"));
+    });
+    for (QCheckBox *box : window->findChildren<QCheckBox *>())
+        if (box->text() == QStringLiteral("Zapłacono"))
+            box->setChecked(false);
+    button(window, QStringLiteral("Drukuj"))->click();
+    QCOMPARE(requested.count(), 2);
+    QCOMPARE(requested.at(1).at(0).toInt(), 1);
+    QCOMPARE(paidWhenPrinted, QStringLiteral("F"));
+    QCOMPARE(window->invoice().printed, QStringLiteral("D"));
+    window->reject();
+    QVERIFY(messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TstInvoiceWindows)

@@ -72,6 +72,7 @@ private slots:
     void rateRows();
     void missingBuyerIsRefused();
     void marksLogoAndStamp();
+    void longInvoiceRunsOver();
 };
 
 void TestInvoiceReport::printedInvoiceText()
@@ -84,7 +85,6 @@ void TestInvoiceReport::printedInvoiceText()
     QVERIFY2(printout, qPrintable(error));
     const RenderedReport job = invoicePrintJob(*printout, false, printout->wasPrinted(), QDate(2026, 3, 2));
     QCOMPARE(job.pages.size(), 2);
-    if (qEnvironmentVariableIsSet("KEEPPDF")) writePdf(job, qEnvironmentVariable("KEEPPDF"));
 
     const QString text = pdfText(job, 1);
     for (const char *expected :
@@ -206,6 +206,30 @@ void TestInvoiceReport::marksLogoAndStamp()
     QVERIFY(hasPicture(invoiceReport(printout, {}, QDate(2026, 3, 2))));
     printout.seller.printLogo = false;
     QVERIFY(!hasPicture(invoiceReport(printout, {}, QDate(2026, 3, 2))));
+}
+
+void TestInvoiceReport::longInvoiceRunsOver()
+{
+    billing::InvoicePrintout printout;
+    for (int i = 1; i <= 70; ++i) {
+        billing::InvoiceLine l = line(QStringLiteral("23"), 100, 23, 123);
+        l.name = QStringLiteral("Pozycja %1").arg(i);
+        printout.lines << l;
+    }
+    printout.invoice.gross = Money::fromDouble(70 * 123);
+    printout.seller.extraText = QStringLiteral("Stopka praktyki");
+    const RenderedReport report = invoiceReport(printout, {}, QDate(2026, 3, 2));
+    QVERIFY(report.pages.size() >= 2);
+    int totals = 0;
+    for (int i = 0; i < report.pages.size(); ++i) {
+        const Page &page = report.pages[i];
+        QVERIFY2(textOn(page, QStringLiteral("Nazwa towaru lub usługi")), "column headings on every page");
+        QVERIFY(textOn(page, QStringLiteral("Strona %1").arg(i + 1)));
+        QCOMPARE(bool(textOn(page, QStringLiteral("Sprzedawca"))), i == 0); // the title block once
+        totals += textOn(page, QStringLiteral("Do zapłaty:")) ? 1 : 0;
+    }
+    QCOMPARE(totals, 1);
+    QVERIFY(textOn(report.pages.back(), QStringLiteral("Pozycja 70")) || textOn(report.pages.back(), QStringLiteral("Stopka")));
 }
 
 QTEST_MAIN(TestInvoiceReport)

@@ -113,6 +113,15 @@ void TestInvoiceReport::printedInvoiceText()
     }
     QVERIFY(!flat.contains(QStringLiteral(" 22 ")) && !flat.contains(QStringLiteral(" 7 0,00")));
     QVERIFY(flat.contains(QStringLiteral("Razem 350,00 X 37,20 387,20")));
+
+    // The amount due, in figures and in words, is the invoice's one stored total.
+    test::exec(practice.database(), QStringLiteral("update FAKTURY set SUMABRUTTO = 400"));
+    const auto stored = billing::InvoicePrintout::read(&practice.store, 1, &error);
+    QVERIFY(stored);
+    QString due = pdfText(invoiceReport(*stored, {}, QDate(2026, 3, 2)), 1);
+    due.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    QVERIFY2(due.contains(QStringLiteral("Do zapłaty: 400,00")), qPrintable(due));
+    QVERIFY(due.contains(QStringLiteral("czterysta zł zero gr.")));
 }
 
 void TestInvoiceReport::originalThenCopy()

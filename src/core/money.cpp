@@ -178,13 +178,11 @@ QString moneyText(Money amount, bool withCurrency)
     const bool negative = grosze < 0;
     const qint64 magnitude = qint64(negative ? -grosze : grosze);
 
-    // The sign stands right before the digits ("-123,00", "-1 234,00"): a blank after it would
-    // let a printout break the amount or read it as a dash.
-    const QString digits = QString::number(magnitude / 100);
+    // The sign is grouped like a digit: "- 123", "-1 234".
+    const QString digits = (negative ? QStringLiteral("-") : QString())
+            + QString::number(magnitude / 100);
     QString text;
-    text.reserve(digits.size() + digits.size() / 3 + 7);
-    if (negative)
-        text.append(u'-');
+    text.reserve(digits.size() + digits.size() / 3 + 6);
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)
             text.append(u' ');

@@ -53,8 +53,8 @@ private:
 };
 
 // The one display form of an amount: two decimals, "," before them, the integer digits grouped
-// by three with one blank, e.g. "1 234,50" or "1 234,50 zł". A minus sign stands right before the
-// digits: "-123,00", "-1 234,50". An amount that rounds to zero shows "0,00".
+// by three with one blank, e.g. "1 234,50" or "1 234,50 zł". A minus sign counts as a digit in the
+// grouping, so minus 123 shows as "- 123,00". An amount that rounds to zero shows "0,00".
 QString moneyText(Money amount, bool withCurrency = false);
 
 } // namespace vortan

@@ -38,10 +38,10 @@ void TestMoney::text_data()
     QTest::newRow("three digits") << qint64(1230000) << "123,00";
     QTest::newRow("million") << qint64(10000000000) << "1 000 000,00";
     QTest::newRow("-1") << qint64(-10000) << "-1,00";
-    QTest::newRow("-123 sign stays with the digits") << qint64(-1230000) << "-123,00";
+    QTest::newRow("-123 sign forms a group") << qint64(-1230000) << "- 123,00";
     QTest::newRow("-1234.5") << qint64(-12345000) << "-1 234,50";
     QTest::newRow("-12345") << qint64(-123450000) << "-12 345,00";
-    QTest::newRow("-123456") << qint64(-1234560000) << "-123 456,00";
+    QTest::newRow("-123456") << qint64(-1234560000) << "- 123 456,00";
     QTest::newRow("tie to even down") << qint64(50) << "0,00";
     QTest::newRow("tie to even up") << qint64(150) << "0,02";
     QTest::newRow("tie 0.025") << qint64(250) << "0,02";
@@ -50,7 +50,7 @@ void TestMoney::text_data()
     QTest::newRow("carry into thousands") << qint64(9999950) << "1 000,00";
     QTest::newRow("999.985 stays") << qint64(9999850) << "999,98";
     QTest::newRow("largest") << max << "922 337 203 685 477,58";
-    QTest::newRow("smallest") << min << "-922 337 203 685 477,58";
+    QTest::newRow("smallest") << min << "- 922 337 203 685 477,58";
 }
 
 void TestMoney::text()

@@ -249,7 +249,7 @@ void TstVisitWindows::costLinesChangeTheTotals()
     whileOpen(window, [&] {
         addLine(window, QStringLiteral("Wypełnienie"), QStringLiteral("100"));
         QCOMPARE(window->totalText(QStringLiteral("Winien")), QStringLiteral("100,00"));
-        QCOMPARE(window->totalText(QStringLiteral("Do wpłaty")), QStringLiteral("-100,00"));
+        QCOMPARE(window->totalText(QStringLiteral("Do wpłaty")), QStringLiteral("- 100,00"));
         addLine(window, QStringLiteral("Znieczulenie"), QStringLiteral("50,50"));
         QCOMPARE(window->lineModel()->rowCount(), 2);
         QCOMPARE(window->lineModel()->lines().at(1).number, 2);

@@ -32,6 +32,7 @@
 #include "schedule/currentdoctor.h"
 #include "visits/windows/visitspage.h"
 #include "billing/windows/invoicespage.h"
+#include "billing/windows/receiptwindow.h"
 #include "imaging/windows/attachmentspage.h"
 #include "documents/statementreport.h"
 #include "documents/windows/statementspage.h"
@@ -733,10 +734,20 @@ void MainWindow::setInvoicesPage(billing::InvoicesPage *page)
 {
     m_invoicesPage = page;
     placePage(Faktury, page);
+    connect(page, &billing::InvoicesPage::receiptRequested, this, &MainWindow::openReceipt);
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Faktury)
             m_invoicesPage->activate(patient);
     });
+}
+
+void MainWindow::openReceipt(int invoice)
+{
+    if (auto *window = billing::ReceiptWindow::openFor(m_store, invoice, this))
+        connect(window, &billing::ReceiptWindow::invoiceFiscalised, this, [this](int fiscalised) {
+            if (m_invoicesPage)
+                m_invoicesPage->runFilter(fiscalised);
+        });
 }
 
 void MainWindow::setAttachmentsPage(imaging::AttachmentsPage *page)

@@ -9,6 +9,7 @@
 #include "config/settingssnapshot.h"
 #include "core/programfolder.h"
 #include "core/widgets/busycursor.h"
+#include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
 
 #include <QCheckBox>
@@ -81,7 +82,9 @@ InvoicesPage::InvoicesPage(store::RecordStore *store, QWidget *parent)
     m_add = new QPushButton(QStringLiteral("Dopisz"), this);
     m_edit = new QPushButton(QStringLiteral("Popraw"), this);
     m_delete = new QPushButton(QStringLiteral("Usuń"), this);
-    for (QPushButton *button : {m_add, m_edit, m_delete})
+    m_receipt = commandButton(QStringLiteral(" Drukuj Paragon\n POSNET Thermal"),
+                              QStringLiteral("Paragon fiskalny wybranej faktury"), this);
+    for (QPushButton *button : {m_add, m_edit, m_delete, m_receipt})
         side->addWidget(button);
     side->addStretch(1);
     middle->addLayout(side);
@@ -99,6 +102,10 @@ InvoicesPage::InvoicesPage(store::RecordStore *store, QWidget *parent)
     connect(m_edit, &QPushButton::clicked, this, &InvoicesPage::editInvoice);
     connect(m_delete, &QPushButton::clicked, this, &InvoicesPage::deleteInvoice);
     connect(m_list, &QTableView::doubleClicked, this, &InvoicesPage::editInvoice);
+    connect(m_receipt, &QPushButton::clicked, this, [this] {
+        if (const int invoice = currentInvoice())
+            emit receiptRequested(invoice);
+    });
 
     m_window = new InvoiceWindow(store, this);
     connect(m_window, &InvoiceWindow::invoiceChanged, this, [this](int invoice) { runFilter(invoice); });
@@ -162,6 +169,7 @@ void InvoicesPage::updateButtons()
     const bool any = m_model->rowCount() > 0;
     m_edit->setEnabled(any);
     m_delete->setEnabled(any);
+    m_receipt->setEnabled(any);
     m_add->setEnabled(m_repository.hasVisits(m_patient));
 }
 

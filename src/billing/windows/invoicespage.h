@@ -34,6 +34,10 @@ public:
     QString listHint() const;
     int currentInvoice() const; // 0 when no row is current
 
+signals:
+    // The fiscal receipt of the invoice is asked for.
+    void receiptRequested(int invoice);
+
 public slots:
     void runFilter(int keepInvoice = 0);
     void findNumber(const QString &text);
@@ -61,6 +65,7 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_receipt = nullptr;
     InvoiceWindow *m_window = nullptr;
 };
 

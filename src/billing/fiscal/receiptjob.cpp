@@ -81,7 +81,7 @@ void ReceiptJob::fail(const FiscalReply &reply)
     m_outcome.message = FiscalPrinter::messageFor(reply.code);
     // Without an answer to the end we cannot know whether the printer finished the receipt first.
     if (reply.call == FiscalCall::EndReceipt && reply.code < 0)
-        m_outcome.message += QStringLiteral("\r\nSprawdź wydruk: drukarka mogła zakończyć paragon.");
+        m_outcome.message += QStringLiteral("\nSprawdź wydruk: drukarka mogła zakończyć paragon.");
     m_step = Step::Cancel;
     emit progress(QStringLiteral("Anuluję paragon ..."));
     m_printer->cancelReceipt();
@@ -94,7 +94,7 @@ void ReceiptJob::complete()
     m_outcome.marked = marked.ok();
     if (!marked.ok())
         m_outcome.message = QStringLiteral("Paragon został wydrukowany, ale faktury nie oznaczono jako "
-                                           "zafiskalizowanej:\r\n")
+                                           "zafiskalizowanej:\n")
                             + marked.message;
     m_step = Step::Idle;
     emit finished(m_outcome);

@@ -90,6 +90,7 @@ ReceiptWindow::ReceiptWindow(store::RecordStore *store, FiscalPrinter *printer, 
     auto *link = new QFormLayout;
     m_port = addLabelledBox(link, QStringLiteral("Port komunikacji"), settings);
     m_port->setEditable(true);
+    m_port->setInsertPolicy(QComboBox::NoInsert);
     m_port->addItems(SerialPorts::offered());
     m_port->setToolTip(QStringLiteral("COM1 ... COM4 albo ścieżka urządzenia, np. /dev/ttyUSB0"));
     m_speed = addLabelledBox(link, QStringLiteral("Prędkość komunikacji:"), settings);
@@ -261,6 +262,7 @@ void ReceiptWindow::openPort()
     const QString port = m_port->currentText().trimmed();
     if (port.isEmpty() || isPrinting())
         return;
+    m_triedPort = port;
     m_progress->setText(QStringLiteral("Otwieram port ") + port + QStringLiteral(" ..."));
     m_progress->setToolTip(QString());
     QString error;
@@ -282,8 +284,9 @@ void ReceiptWindow::openPort()
 
 void ReceiptWindow::changePort()
 {
+    // Return in the box both finishes the edit and chooses the text: one try per port.
     const QString port = m_port->currentText().trimmed();
-    if (port == m_openPort || isPrinting())
+    if (port == m_triedPort || isPrinting())
         return;
     m_printer->close();
     m_openPort.clear();
@@ -350,13 +353,13 @@ void ReceiptWindow::printReceipt()
         return;
     }
     if (fresh->fiscal == QLatin1String("T")
-        && !Messages::confirm(QStringLiteral("Dla tej faktury wydrukowano już paragon fiskalny.\r\n"
-                                             "Urząd skarbowy policzy oba paragony.\r\n"
+        && !Messages::confirm(QStringLiteral("Dla tej faktury wydrukowano już paragon fiskalny.\n"
+                                             "Urząd skarbowy policzy oba paragony.\n"
                                              "Czy na pewno wydrukować kolejny paragon?"),
                               this))
         return;
-    setPrinting(true);
     m_job->start(*receipt, m_till->text().trimmed().toUpper(), paid, fresh->stamp);
+    setPrinting(true);
 }
 
 void ReceiptWindow::finishReceipt(const ReceiptJob::Outcome &outcome)
@@ -455,6 +458,7 @@ void ReceiptWindow::done(int result)
         m_progress->setText(QStringLiteral("Zamnkięty port: ") + m_openPort);
         m_openPort.clear();
     }
+    m_triedPort.clear();
     // Without a port there is nothing worth a file: its presence offers fiscal registration.
     if (!port.isEmpty()) {
         QString error;

@@ -83,7 +83,8 @@ private:
     QList<InvoiceLine> m_lines;
     RateLetters m_rates;
     bool m_ratesChanged = false;
-    QString m_openPort; // the port the printer was opened on; empty while closed
+    QString m_openPort;  // the port the printer was opened on; empty while closed
+    QString m_triedPort; // the port last tried, opened or not
     std::unique_ptr<BusyCursor> m_busy;
 
     QTabWidget *m_pages = nullptr;

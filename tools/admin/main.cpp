@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "databasetarget.h"
 #include "demoseeder.h"
+#include "fiscalsimulatorcommand.h"
 #include "invoicecommands.h"
 #include "repaircommand.h"
 #include "schedulereportcommand.h"
@@ -69,6 +70,8 @@ const char *const Usage =
     "                              usuwa wielokrotne wpisy pacjentów bez kart i telefonów /\n"
     "                              wiąże wizyty bez pacjenta z pacjentem o tym nazwisku;\n"
     "                              z --dry-run tylko wypisuje, co by zrobił\n"
+    "  fiscal-simulator            symulator drukarki fiskalnej POSNET Thermal: wypisuje\n"
+    "                              ścieżkę portu do ustawień paragonu i działa do Ctrl+C\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -302,6 +305,8 @@ int main(int argc, char *argv[])
     }
     if (command == QLatin1String("repair"))
         return admin::repairCommand(rest, out(), err());
+    if (command == QLatin1String("fiscal-simulator"))
+        return admin::fiscalSimulatorCommand(out(), err());
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});

@@ -257,6 +257,8 @@ void TstReceiptWindow::invoicesPageAsksForTheReceipt()
     QPushButton *receipt = button(&page, QStringLiteral("Drukuj Paragon POSNET Thermal"));
     QVERIFY(receipt);
     QVERIFY(receipt->isEnabled());
+    page.resize(900, 500);
+    screenshot(&page, QStringLiteral("invoicespage.png"));
     QSignalSpy asked(&page, &InvoicesPage::receiptRequested);
     receipt->click();
     QCOMPARE(asked.size(), 1);

@@ -81,6 +81,8 @@ ReceiptWindow::ReceiptWindow(store::RecordStore *store, FiscalPrinter *printer, 
     m_total->setReadOnly(true);
     m_paid = addLabelledField(amounts, QStringLiteral("Wpłata"), receipt);
     m_till = addLabelledField(amounts, QStringLiteral("Kasa"), receipt, 3);
+    for (QLineEdit *field : {m_total, m_paid, m_till})
+        field->setMaximumWidth(160);
     receiptLayout->addLayout(amounts);
     m_pages->addTab(receipt, QStringLiteral("Druk paragonu"));
 
@@ -119,6 +121,10 @@ ReceiptWindow::ReceiptWindow(store::RecordStore *store, FiscalPrinter *printer, 
     m_rateView->verticalHeader()->hide();
     m_rateView->horizontalHeader()->setStretchLastSection(true);
     m_rateView->verticalHeader()->setDefaultSectionSize(m_rateView->fontMetrics().height() + 4);
+    // All seven letters at once, without scrolling.
+    m_rateView->setMinimumHeight(m_rateView->horizontalHeader()->sizeHint().height()
+                                 + RateLetters::Count * m_rateView->verticalHeader()->defaultSectionSize()
+                                 + 2 * m_rateView->frameWidth() + 2);
     rateList->addWidget(m_rateView, 1);
     auto *exempt = new QLabel(QStringLiteral("Z   ZW"), rates);
     exempt->setToolTip(QStringLiteral("Stawka ZWolniona"));

@@ -17,7 +17,6 @@ using namespace vortan;
 using namespace vortan::billing;
 using namespace vortan::test;
 
-Q_DECLARE_METATYPE(FiscalCall)
 
 namespace {
 

@@ -275,6 +275,8 @@ int main(int argc, char *argv[])
     }
     const QString command = args.first();
     const QStringList rest = args.mid(1);
+    if (command == QLatin1String("fiscal-simulator"))
+        return admin::fiscalSimulatorCommand(out(), err());
     const QString db = QStringLiteral("--database");
     if (command == QLatin1String("invoice") && rest.value(0) == QLatin1String("list")) {
         const Options list = Options::parse(rest.mid(1), {db, QStringLiteral("--from"), QStringLiteral("--to"),
@@ -305,8 +307,6 @@ int main(int argc, char *argv[])
     }
     if (command == QLatin1String("repair"))
         return admin::repairCommand(rest, out(), err());
-    if (command == QLatin1String("fiscal-simulator"))
-        return admin::fiscalSimulatorCommand(out(), err());
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});

@@ -7,6 +7,8 @@ SUDO=""
 BUILD_PKGS=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase
   qt6-translations-l10n qt6-image-formats-plugins firebird-dev libfbclient2
   firebird3.0-server-core firebird3.0-utils zlib1g-dev libzip-dev libsane-dev pkgconf fonts-dejavu-core fonts-liberation2 ccache)
+# The fiscal printer's serial port.
+BUILD_PKGS+=(qt6-serialport-dev libqt6serialport6)
 TEST_PKGS=(xvfb xauth poppler-utils firebird3.0-server)
 
 want=("${BUILD_PKGS[@]}")

@@ -33,6 +33,7 @@
 #include "schedule/currentdoctor.h"
 #include "visits/windows/visitspage.h"
 #include "billing/windows/invoicespage.h"
+#include "billing/windows/receiptwindow.h"
 #include "imaging/windows/attachmentspage.h"
 #include "documents/statementreport.h"
 #include "documents/windows/statementspage.h"
@@ -737,6 +738,7 @@ void MainWindow::setInvoicesPage(billing::InvoicesPage *page)
     // Both Drukuj buttons (the list's and the invoice window's) lead to the print settings.
     connect(page, &billing::InvoicesPage::printRequested, this, &MainWindow::printInvoice);
     page->setPrintAvailable(true);
+    connect(page, &billing::InvoicesPage::receiptRequested, this, &MainWindow::openReceipt);
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Faktury)
             m_invoicesPage->activate(patient);
@@ -749,11 +751,24 @@ void MainWindow::printInvoice(int invoice)
         return;
     if (!m_invoicePrintSettings) {
         m_invoicePrintSettings = new reports::InvoicePrintSettingsWindow(m_store, this);
-        // The fiscal receipt follows a print once its window is connected to receiptRequested().
-        m_invoicePrintSettings->setReceiptAvailable(false);
+        // A print with "Rejestruj również na drukarce fiskalnej POSNET" ticked goes on to the receipt.
+        m_invoicePrintSettings->setReceiptAvailable(true);
+        connect(m_invoicePrintSettings, &reports::InvoicePrintSettingsWindow::receiptRequested, this,
+                &MainWindow::openReceipt);
     }
     if (m_invoicePrintSettings->openInvoice(invoice))
         m_invoicePrintSettings->exec();
+}
+
+void MainWindow::openReceipt(int invoice)
+{
+    // After a print the receipt opens over the still open print settings.
+    QWidget *over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    if (auto *window = billing::ReceiptWindow::openFor(m_store, invoice, over))
+        connect(window, &billing::ReceiptWindow::invoiceFiscalised, this, [this](int fiscalised) {
+            if (m_invoicesPage)
+                m_invoicesPage->runFilter(fiscalised);
+        });
 }
 
 void MainWindow::setAttachmentsPage(imaging::AttachmentsPage *page)

@@ -84,6 +84,8 @@ public:
     visits::VisitsPage *visitsPage() const { return m_visitsPage; }
     void setInvoicesPage(billing::InvoicesPage *page);
     billing::InvoicesPage *invoicesPage() const { return m_invoicesPage; }
+    // The fiscal receipt window for the invoice (from the FAKTURY page or after printing it).
+    void openReceipt(int invoice);
     // The ZAŁĄCZNIKI page; it follows the current patient while it is in front.
     void setAttachmentsPage(imaging::AttachmentsPage *page);
     imaging::AttachmentsPage *attachmentsPage() const { return m_attachmentsPage; }

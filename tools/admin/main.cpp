@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "databasetarget.h"
 #include "demoseeder.h"
+#include "fiscalsimulatorcommand.h"
 #include "invoicecommands.h"
 #include "repaircommand.h"
 #include "reportcommands.h"
@@ -68,6 +69,8 @@ const char *const Usage =
     "                              usuwa wielokrotne wpisy pacjentów bez kart i telefonów /\n"
     "                              wiąże wizyty bez pacjenta z pacjentem o tym nazwisku;\n"
     "                              z --dry-run tylko wypisuje, co by zrobił\n"
+    "  fiscal-simulator            symulator drukarki fiskalnej POSNET Thermal: wypisuje\n"
+    "                              ścieżkę portu do ustawień paragonu i działa do Ctrl+C\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -239,6 +242,8 @@ int main(int argc, char *argv[])
     }
     const QString command = args.first();
     const QStringList rest = args.mid(1);
+    if (command == QLatin1String("fiscal-simulator"))
+        return admin::fiscalSimulatorCommand(out(), err());
     const QString db = QStringLiteral("--database");
     if (command == QLatin1String("invoice") && rest.value(0) == QLatin1String("list")) {
         const Options list = Options::parse(rest.mid(1), {db, QStringLiteral("--from"), QStringLiteral("--to"),

@@ -9,6 +9,7 @@
 #include "config/settingssnapshot.h"
 #include "core/programfolder.h"
 #include "core/widgets/busycursor.h"
+#include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
 
 #include <QCheckBox>
@@ -84,7 +85,9 @@ InvoicesPage::InvoicesPage(store::RecordStore *store, QWidget *parent)
     m_print = new QPushButton(QStringLiteral(" Drukuj"), this);
     m_print->setAccessibleName(QStringLiteral("Drukuj"));
     m_print->hide();
-    for (QPushButton *button : {m_add, m_edit, m_delete, m_print})
+    m_receipt = commandButton(QStringLiteral(" Drukuj Paragon\n POSNET Thermal"),
+                              QStringLiteral("Paragon fiskalny wybranej faktury"), this);
+    for (QPushButton *button : {m_add, m_edit, m_delete, m_print, m_receipt})
         side->addWidget(button);
     side->addStretch(1);
     middle->addLayout(side);
@@ -103,6 +106,10 @@ InvoicesPage::InvoicesPage(store::RecordStore *store, QWidget *parent)
     connect(m_delete, &QPushButton::clicked, this, &InvoicesPage::deleteInvoice);
     connect(m_print, &QPushButton::clicked, this, &InvoicesPage::printInvoice);
     connect(m_list, &QTableView::doubleClicked, this, &InvoicesPage::editInvoice);
+    connect(m_receipt, &QPushButton::clicked, this, [this] {
+        if (const int invoice = currentInvoice())
+            emit receiptRequested(invoice);
+    });
 
     m_window = new InvoiceWindow(store, this);
     connect(m_window, &InvoiceWindow::invoiceChanged, this, [this](int invoice) { runFilter(invoice); });
@@ -171,6 +178,7 @@ void InvoicesPage::updateButtons()
     m_edit->setEnabled(any);
     m_delete->setEnabled(any);
     m_print->setEnabled(any);
+    m_receipt->setEnabled(any);
     m_add->setEnabled(m_repository.hasVisits(m_patient));
 }
 

@@ -38,6 +38,10 @@ public:
     // names.
     void setPrintAvailable(bool available);
 
+signals:
+    // The fiscal receipt of the invoice is asked for.
+    void receiptRequested(int invoice);
+
 public slots:
     void runFilter(int keepInvoice = 0);
     void findNumber(const QString &text);
@@ -70,6 +74,7 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_receipt = nullptr;
     InvoiceWindow *m_window = nullptr;
 };
 

@@ -153,6 +153,11 @@ bool HistoryWindow::openPatient(int patientId)
     {
         BusyCursor busy;
         if (!reload(0, &error)) {
+            // Nothing of a patient shown before stays on view.
+            m_sheet = {};
+            showEntries(0);
+            for (QPushButton *button : {m_toggle, m_printNew, m_printWhole})
+                button->setEnabled(false);
             Messages::error(error, this);
             return false;
         }

@@ -31,6 +31,7 @@
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
 #include "schedule/currentdoctor.h"
+#include "visits/windows/historywindow.h"
 #include "visits/windows/visitspage.h"
 #include "billing/windows/invoicespage.h"
 #include "billing/windows/receiptwindow.h"
@@ -729,6 +730,28 @@ void MainWindow::setVisitsPage(visits::VisitsPage *page)
         if (currentPage() == Wizyty)
             m_visitsPage->activate(patient, schedule::CurrentDoctor::instance().lid());
     });
+    connect(page, &visits::VisitsPage::historyRequested, this, [this](int patient) { showHistoryWindow(patient, true); });
+}
+
+void MainWindow::showHistoryWindow(int patientId, bool fromVisits)
+{
+    if (!m_store)
+        return;
+    // Over the patient card when it asked.
+    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    visits::HistoryWindow window(m_store, owner);
+    connect(&window, &visits::HistoryWindow::previewRequested, this,
+            [](const reports::RenderedReport &report) { reports::PrintPreviewWindow::preview(report, true); });
+    connect(&window, &visits::HistoryWindow::refreshRequested, this, [this](const QString &prefix) {
+        if (m_refresher)
+            m_refresher->refreshLocally(prefix);
+    });
+    // A visit without a patient is refused there, before anything else follows it.
+    if (!window.openPatient(patientId))
+        return;
+    if (fromVisits && m_patientsPage)
+        m_patientsPage->selectPatient(patientId);
+    window.exec();
 }
 
 void MainWindow::setInvoicesPage(billing::InvoicesPage *page)
@@ -808,6 +831,10 @@ void MainWindow::setCardForm(chart::PatientCardWindow *card)
 {
     m_cardForm = card;
     connect(card, &chart::PatientCardWindow::statementRequested, this, &MainWindow::showStatementWindow);
+    // The card is modal, so its printouts are shown modally over it.
+    connect(card, &chart::PatientCardWindow::printRequested, this,
+            [](const reports::RenderedReport &report) { reports::PrintPreviewWindow::preview(report, true); });
+    connect(card, &chart::PatientCardWindow::historyRequested, this, [this](int patient) { showHistoryWindow(patient, false); });
 }
 
 void MainWindow::showStatementWindow(int patientId)

@@ -145,6 +145,8 @@ public slots:
     void showReminders();
     // The statement document filled in for a patient ("Oświadczenie").
     void showStatementWindow(int patientId);
+    // "Historia Pacjenta" for the patient; fromVisits: the visit list's patient becomes current.
+    void showHistoryWindow(int patientId, bool fromVisits);
     // The service repairs of the "Pomoc" menu.
     void removeDuplicatePatients();
     void tieOrphanVisits();

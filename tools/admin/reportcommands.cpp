@@ -1,8 +1,10 @@
 #include "reportcommands.h"
 
+#include "cardreportcommand.h"
 #include "chartreportcommand.h"
 #include "databasetarget.h"
 #include "invoicereportcommand.h"
+#include "historyreportcommand.h"
 #include "schedulereportcommand.h"
 
 #include "reports/reportrenderer.h"
@@ -85,14 +87,26 @@ const QList<ReportCommand> &reportCommands()
         {QStringLiteral("schedule"), QStringLiteral("--weeks 1|2|4 [--doctor LID] [--date RRRR-MM-DD] --pdf PLIK"),
          QStringLiteral("terminarz lekarza na 1, 2 albo 4 tygodnie"),
          {QStringLiteral("--weeks"), QStringLiteral("--doctor"), QStringLiteral("--date"), QStringLiteral("--pdf")},
-         {QStringLiteral("--pdf")}, scheduleReport},
+         {QStringLiteral("--pdf")}, scheduleReport, {}},
         {QStringLiteral("chart"), QStringLiteral("--patient ID --png PLIK"),
          QStringLiteral("diagram zębów pacjenta do pliku PNG"), {QStringLiteral("--patient"), QStringLiteral("--png")},
-         {QStringLiteral("--patient"), QStringLiteral("--png")}, chartReport},
+         {QStringLiteral("--patient"), QStringLiteral("--png")}, chartReport, {}},
+        {QStringLiteral("card"), QStringLiteral("--patient ID --pdf PLIK"),
+         QStringLiteral("karta pacjenta: dane osobowe, wywiad szczegółowy, diagram zębów i uwagi"),
+         {QStringLiteral("--patient"), QStringLiteral("--pdf")}, {QStringLiteral("--patient"), QStringLiteral("--pdf")},
+         cardReport, {}},
+        {QStringLiteral("questionnaire"), QStringLiteral("--patient ID --pdf PLIK"),
+         QStringLiteral("wywiad chorobowy pacjenta z odpowiedziami, do podpisu"),
+         {QStringLiteral("--patient"), QStringLiteral("--pdf")}, {QStringLiteral("--patient"), QStringLiteral("--pdf")},
+         questionnaireReport, {}},
+        {QStringLiteral("history"), QStringLiteral("--patient ID [--new] --pdf PLIK"),
+         QStringLiteral("historia pacjenta w całości albo (--new) tylko nowe wpisy na swoich miejscach; nic nie oznacza jako wydrukowane"),
+         {QStringLiteral("--patient"), QStringLiteral("--pdf")}, {QStringLiteral("--patient"), QStringLiteral("--pdf")},
+         historyReport, {QStringLiteral("--new")}},
         {QStringLiteral("invoice"), QStringLiteral("--invoice ID [--copy original|copy|both] --pdf PLIK"),
          QStringLiteral("faktura lub rachunek jak w podglądzie, albo oryginał i/lub kopia jak na wydruku"),
          {QStringLiteral("--invoice"), QStringLiteral("--copy"), QStringLiteral("--pdf")},
-         {QStringLiteral("--invoice"), QStringLiteral("--pdf")}, invoiceReport},
+         {QStringLiteral("--invoice"), QStringLiteral("--pdf")}, invoiceReport, {}},
     };
     return commands;
 }
@@ -130,6 +144,10 @@ int reportCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         if (option == QLatin1String("--help")) {
             out << "vortan-admin report " << command->name << " " << command->usage << "\n  " << command->description << "\n";
             return 0;
+        }
+        if (command->flags.contains(option)) {
+            options.values.insert(option, QStringLiteral("T"));
+            continue;
         }
         if (option != databaseOption && !command->options.contains(option)) {
             err << "Nieznana opcja: " << option << "\nUżycie: vortan-admin report " << command->name << " "

@@ -39,6 +39,7 @@ struct ReportCommand
     QStringList options;
     QStringList required;
     std::function<int(const ReportOptions &options, QTextStream &out, QTextStream &err)> run;
+    QStringList flags;    // options given alone, without a value ("--new"); has() tells them
 };
 
 // Every report of the tool, in the order "report --help" lists them.

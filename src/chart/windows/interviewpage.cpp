@@ -32,11 +32,13 @@ InterviewPage::InterviewPage(QWidget *parent) : QWidget(parent), m_model(new Int
     m_grid->setColumnWidth(InterviewModel::Yes, 48);
     m_grid->setColumnWidth(InterviewModel::No, 48);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    // The questionnaire printout is not part of the program yet.
-    auto *print = new QAction(QStringLiteral("Drukuj"), m_grid);
-    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    print->setEnabled(false);
-    m_grid->addAction(print);
+    // Printing is offered where a window takes the printout (setPrintable).
+    m_printAction = new QAction(QStringLiteral("Drukuj"), m_grid);
+    m_printAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_printAction->setShortcutContext(Qt::WidgetShortcut);
+    m_printAction->setEnabled(false);
+    connect(m_printAction, &QAction::triggered, this, [this] { emit printRequested(false); });
+    m_grid->addAction(m_printAction);
     auto *clear = new QAction(QStringLiteral("Usuń"), m_grid);
     clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     clear->setShortcutContext(Qt::WidgetShortcut);
@@ -44,11 +46,13 @@ InterviewPage::InterviewPage(QWidget *parent) : QWidget(parent), m_model(new Int
     m_grid->addAction(clear);
     connect(m_model, &InterviewModel::edited, this, &InterviewPage::modified);
 
-    auto *printButton = new QPushButton(QStringLiteral("Drukuj"), this);
-    printButton->setEnabled(false);
+    m_printButton = new QPushButton(QStringLiteral("Drukuj"), this);
+    m_printButton->setToolTip(QStringLiteral("Zapisuje i drukuje wywiad chorobowy"));
+    m_printButton->setEnabled(false);
+    connect(m_printButton, &QPushButton::clicked, this, [this] { emit printRequested(true); });
     auto *top = new QHBoxLayout;
     top->addWidget(heading, 1);
-    top->addWidget(printButton);
+    top->addWidget(m_printButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
@@ -70,6 +74,12 @@ bool InterviewPage::open(store::RecordStore *store, int patientId, const QVarian
     if (sheet->sexUnknown() && !sheet->rows().isEmpty())
         Messages::information(QStringLiteral("Nie została określona PŁEĆ Pacjenta.\nZostaną wyświetlone wszystkie pytania."), this);
     return true;
+}
+
+void InterviewPage::setPrintable(bool printable)
+{
+    m_printAction->setEnabled(printable);
+    m_printButton->setEnabled(printable);
 }
 
 void InterviewPage::close()

@@ -6,6 +6,7 @@
 
 class QTableView;
 class QAction;
+class QPushButton;
 
 namespace vortan::chart {
 
@@ -29,9 +30,15 @@ public:
     // The sheet as written by a save, once its transaction is committed.
     void setSheet(const InterviewSheet &sheet);
     QTableView *grid() const { return m_grid; }
+    // The print button and the grid's "Drukuj" (Ctrl+P); off until a window takes the printout.
+    void setPrintable(bool printable);
+    QPushButton *printButton() const { return m_printButton; }
+    QAction *printAction() const { return m_printAction; }
 
 signals:
     void modified();
+    // The questionnaire printout; saveFirst: the button's, which writes the answers first.
+    void printRequested(bool saveFirst);
 
 public slots:
     void clearSelectedAnswer();
@@ -39,6 +46,8 @@ public slots:
 private:
     InterviewModel *m_model;
     QTableView *m_grid;
+    QAction *m_printAction = nullptr;
+    QPushButton *m_printButton = nullptr;
     bool m_open = false;
 };
 

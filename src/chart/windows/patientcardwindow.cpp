@@ -10,6 +10,7 @@
 #include "toothdetailwindow.h"
 #include "patientnoteswindow.h"
 
+#include "chart/cardprint.h"
 #include "chart/cardstore.h"
 #include "chart/endorecord.h"
 #include "chart/interview.h"
@@ -23,6 +24,7 @@
 #include "imaging/windows/picturewindow.h"
 #include "core/widgets/messages.h"
 #include "patients/patientregister.h"
+#include "reports/cardreport.h"
 #include "store/datastore.h"
 #include "store/textblob.h"
 
@@ -59,9 +61,9 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
     m_toolBar = new QToolBar(this);
     m_toolBar->setAccessibleName(QStringLiteral("Karta Pacjenta"));
     connect(m_toolBar->addAction(QStringLiteral("Zapisz")), &QAction::triggered, this, &PatientCardWindow::save);
-    // The visit history and the card printout plug in here; until then their buttons are disabled.
-    m_toolBar->addAction(QStringLiteral("Historia Pacjenta"))->setEnabled(false);
-    m_toolBar->addAction(QStringLiteral("Drukuj"))->setEnabled(false);
+    // Both are for a stored patient, and only where a window takes what they ask for.
+    connect(m_toolBar->addAction(QStringLiteral("Historia Pacjenta")), &QAction::triggered, this, &PatientCardWindow::showHistory);
+    connect(m_toolBar->addAction(QStringLiteral("Drukuj")), &QAction::triggered, this, &PatientCardWindow::printCard);
     connect(m_toolBar->addAction(QStringLiteral("Wizyty")), &QAction::triggered, this, &PatientCardWindow::openVisits);
     connect(m_toolBar->addAction(QStringLiteral("Terminarz")), &QAction::triggered, this, &PatientCardWindow::openSchedule);
     // The statement is filled from the stored patient, so it waits for the first save.
@@ -126,6 +128,7 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
         }
     }
     connect(m_interview, &InterviewPage::modified, this, [this] { setModified(true); });
+    connect(m_interview, &InterviewPage::printRequested, this, &PatientCardWindow::printQuestionnaire);
     connect(m_endo, &EndoPage::modified, this, [this] { setModified(true); });
     connect(m_detailed, &DetailedInterviewPage::modified, this, [this] { setModified(true); });
     connect(m_endo, &EndoPage::refreshRequested, this, &PatientCardWindow::refreshRequested);
@@ -236,6 +239,7 @@ bool PatientCardWindow::openPatient(int patientId)
     }
     m_personal->field(QStringLiteral("Nazwisko"))->setFocus();
     updateStatementAction();
+    updatePrintActions();
     return true;
 }
 
@@ -530,6 +534,7 @@ bool PatientCardWindow::save()
     }
     emit refreshRequested(QStringLiteral("PACJENCI"));
     updateStatementAction();
+    updatePrintActions();
     emit patientSaved(m_data.patientId());
     return true;
 }
@@ -661,6 +666,72 @@ void PatientCardWindow::reject()
     m_closing = true;
     m_warningTimer.stop();
     QDialog::reject();
+}
+
+void PatientCardWindow::updatePrintActions()
+{
+    const bool stored = !m_data.isNew() && m_data.patientId() > 0;
+    const bool printable = isSignalConnected(QMetaMethod::fromSignal(&PatientCardWindow::printRequested));
+    // Without a chart row there is nothing to print on the card.
+    action(QStringLiteral("Drukuj"))->setEnabled(stored && printable && m_data.chartId() > 0);
+    action(QStringLiteral("Historia Pacjenta"))
+        ->setEnabled(stored && isSignalConnected(QMetaMethod::fromSignal(&PatientCardWindow::historyRequested)));
+    m_interview->setPrintable(stored && printable && m_interview->isOpen());
+}
+
+void PatientCardWindow::printCard()
+{
+    if (m_data.isNew() || m_data.chartId() <= 0)
+        return;
+    // The card as it is shown, unsaved edits included, taken once: the preview never reads again.
+    CardData shown = m_data;
+    m_personal->store(shown);
+    m_detailed->store(shown);
+    shown.teeth = m_chart->teeth();
+    reports::CardSheet sheet;
+    {
+        BusyCursor busy;
+        sheet = CardPrint::fromCard(shown, m_personal->photo(), CardPrint::readPractice(m_store->database()));
+        CardPrint::addChart(sheet, shown.teeth, [this](int tooth) { return m_chart->glyphImage(tooth); });
+    }
+    emit printRequested(reports::cardReport(sheet, QDateTime::currentDateTime()));
+}
+
+void PatientCardWindow::printQuestionnaire(bool saveFirst)
+{
+    if (m_data.isNew())
+        return;
+    const int patient = m_data.patientId();
+    bool written = false;
+    if (saveFirst && m_interview->isOpen()) {
+        InterviewSheet answers = m_interview->sheet();
+        answers.setDoctor(m_doctor);
+        QString error;
+        written = answers.write(m_store, &error) == InterviewSheet::SaveResult::Saved;
+        if (written)
+            emit refreshRequested(QStringLiteral("wywiad"));
+        else // printed as stored; the answers typed stay on the page for the card's save
+            Messages::error(QStringLiteral("Błąd zapisu tabeli WYWIAD") + (error.isEmpty() ? QString() : QStringLiteral("\n") + error), this);
+    }
+    QString error;
+    std::optional<reports::QuestionnaireSheet> sheet;
+    {
+        BusyCursor busy;
+        sheet = CardPrint::readQuestionnaire(m_store->database(), patient, &error);
+    }
+    if (!sheet)
+        Messages::error(QStringLiteral("Błąd odczytu tabeli WYWIAD\n") + error, this);
+    // The working copy is built again from what is stored, as when the card opened.
+    if (written)
+        m_interview->open(m_store, patient, m_data.patient.value(QStringLiteral("PLEC")), m_doctor);
+    if (sheet)
+        emit printRequested(reports::questionnaireReport(*sheet, QDateTime::currentDateTime()));
+}
+
+void PatientCardWindow::showHistory()
+{
+    if (!m_data.isNew())
+        emit historyRequested(m_data.patientId());
 }
 
 void PatientCardWindow::updateStatementAction()

@@ -2,6 +2,7 @@
 
 #include "chart/carddata.h"
 #include "chart/toothphotos.h"
+#include "reports/pagecommands.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -62,6 +63,10 @@ signals:
     void statementRequested(int patientId);
     void refreshRequested(const QString &prefix);
     void endoPrintRequested(const QImage &record);
+    // "Historia Pacjenta": the visit history of the card's patient.
+    void historyRequested(int patientId);
+    // A printout of the card (the card printout, the questionnaire), laid out once, to be shown.
+    void printRequested(const vortan::reports::RenderedReport &report);
 
 public slots:
     bool save();
@@ -74,6 +79,10 @@ public slots:
     void chooseReferrer(bool checked);
     void editToothDescription(int tooth);
     void editToothPhotograph(int tooth);
+    void printCard();
+    // saveFirst: the answers are written first and the questionnaire is read back afterwards.
+    void printQuestionnaire(bool saveFirst);
+    void showHistory();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -81,6 +90,7 @@ protected:
 
 private:
     void updateStatementAction();
+    void updatePrintActions();
     bool confirmClose();
     void setModified(bool modified);
     QImage storedPhoto() const;

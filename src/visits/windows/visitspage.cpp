@@ -73,7 +73,9 @@ VisitsPage::VisitsPage(store::DataStore *store, QWidget *parent)
     m_add = new QPushButton(QStringLiteral("Dopisz"), this);
     m_edit = new QPushButton(QStringLiteral("Popraw"), this);
     m_delete = new QPushButton(QStringLiteral("Usuń"), this);
-    for (QPushButton *button : {m_add, m_edit, m_delete})
+    m_history = new QPushButton(QStringLiteral(" Historia"), this);
+    m_history->setAccessibleName(QStringLiteral("Historia"));
+    for (QPushButton *button : {m_add, m_edit, m_delete, m_history})
         side->addWidget(button);
     side->addStretch(1);
     layout->addLayout(side);
@@ -104,6 +106,7 @@ VisitsPage::VisitsPage(store::DataStore *store, QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, &VisitsPage::addVisit);
     connect(m_edit, &QPushButton::clicked, this, &VisitsPage::editVisit);
     connect(m_delete, &QPushButton::clicked, this, &VisitsPage::deleteVisit);
+    connect(m_history, &QPushButton::clicked, this, &VisitsPage::showHistory);
     connect(m_list, &QTableView::doubleClicked, this, &VisitsPage::editVisit);
 
     m_window = new VisitWindow(store, this);
@@ -118,6 +121,13 @@ void VisitsPage::activate(int patient, int doctor)
     m_patient = patient;
     m_doctor = doctor;
     runFilter();
+}
+
+void VisitsPage::showHistory()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid())
+        emit historyRequested(m_model->row(current.row()).patient);
 }
 
 int VisitsPage::currentVisit() const
@@ -192,6 +202,7 @@ void VisitsPage::updateButtons()
     const bool any = m_model->rowCount() > 0;
     m_edit->setEnabled(any);
     m_delete->setEnabled(any);
+    m_history->setEnabled(any);
     m_add->setEnabled(m_patient > 0);
     const QString hint = any ? HintText + QStringLiteral(" - Łącznie: ") + QString::number(m_model->rowCount()) : HintText;
     m_hint->setText(hint);

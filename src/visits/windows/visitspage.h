@@ -48,10 +48,13 @@ public slots:
     void addVisit();
     void editVisit();
     void deleteVisit();
+    void showHistory();
 
 signals:
     // Other views of the named data read it again (the catalogue and dictionary windows' changes).
     void refreshRequested(const QString &prefix);
+    // " Historia": the history of the selected visit's patient (0 for a visit left without one).
+    void historyRequested(int patientId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,6 +85,7 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_history = nullptr;
     VisitWindow *m_window = nullptr;
 };
 

@@ -3,7 +3,7 @@
 #include "toolstore.h"
 
 #include "billing/invoiceprintout.h"
-#include "reports/invoicereport.h"
+#include "billing/invoicereport.h"
 
 namespace vortan::admin {
 

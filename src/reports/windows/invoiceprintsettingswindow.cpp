@@ -7,7 +7,7 @@
 #include "core/widgets/busycursor.h"
 #include "core/widgets/formfields.h"
 #include "core/widgets/messages.h"
-#include "reports/invoicereport.h"
+#include "billing/invoicereport.h"
 #include "reports/reportprinter.h"
 
 #include <QAction>

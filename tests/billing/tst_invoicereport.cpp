@@ -2,7 +2,7 @@
 #include "openstore.h"
 
 #include "billing/invoiceprintout.h"
-#include "reports/invoicereport.h"
+#include "billing/invoicereport.h"
 #include "reports/reportrenderer.h"
 
 #include <QProcess>

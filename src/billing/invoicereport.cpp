@@ -1,4 +1,4 @@
-#include "reports/invoicereport.h"
+#include "billing/invoicereport.h"
 
 #include "reports/reportbuilder.h"
 #include "reports/reporttable.h"

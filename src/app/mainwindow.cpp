@@ -433,6 +433,10 @@ void MainWindow::printSchedule(int weeks)
         Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
         return;
     }
+    // The printout is read from the database: what the appointment book holds unsaved is saved
+    // first (with the book's own messages), and nothing is printed when that fails.
+    if (m_schedulePage && m_showStepsDone && !m_schedulePage->save())
+        return;
     std::optional<schedule::SchedulePrintout::Printout> printout;
     {
         BusyCursor busy;

@@ -1,5 +1,6 @@
 #include "reports/reportbuilder.h"
 
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -229,6 +230,11 @@ double BandCanvas::textHeight(const QString &text, const FontSpec &font, double 
 {
     const QList<WrappedLine> lines = wrapText(text, font, width);
     return lines.isEmpty() ? 0.0 : lines.back().top + lines.back().height;
+}
+
+double BandCanvas::textWidth(const QString &text, const FontSpec &font)
+{
+    return QFontMetricsF(font.font(), const_cast<QImage *>(&measuringDevice())).horizontalAdvance(text);
 }
 
 // --- ReportBuilder ---

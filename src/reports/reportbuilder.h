@@ -47,6 +47,8 @@ public:
 
     // The height wrapped text takes at `width`, measured at the layout resolution.
     static double textHeight(const QString &text, const FontSpec &font, double width);
+    // The width one line of the text takes, measured at the layout resolution.
+    static double textWidth(const QString &text, const FontSpec &font);
 
     const QList<PageCommand> &commands() const { return m_commands; }
 

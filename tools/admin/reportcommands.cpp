@@ -3,6 +3,7 @@
 #include "chartreportcommand.h"
 #include "databasetarget.h"
 #include "schedulereportcommand.h"
+#include "visitreportcommand.h"
 
 #include "reports/reportrenderer.h"
 
@@ -88,6 +89,9 @@ const QList<ReportCommand> &reportCommands()
         {QStringLiteral("chart"), QStringLiteral("--patient ID --png PLIK"),
          QStringLiteral("diagram zębów pacjenta do pliku PNG"), {QStringLiteral("--patient"), QStringLiteral("--png")},
          {QStringLiteral("--patient"), QStringLiteral("--png")}, chartReport},
+        {QStringLiteral("visit"), QStringLiteral("--visit ID --pdf PLIK"),
+         QStringLiteral("wydruk wizyty (karta wizyty do podpisu pacjenta)"), {QStringLiteral("--visit"), QStringLiteral("--pdf")},
+         {QStringLiteral("--visit"), QStringLiteral("--pdf")}, visitReportCommand},
     };
     return commands;
 }

@@ -22,6 +22,7 @@
 #include "core/widgets/busycursor.h"
 #include "reports/endoreport.h"
 #include "reports/schedulereport.h"
+#include "reports/visitreport.h"
 #include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/scheduleprintout.h"
@@ -30,6 +31,7 @@
 #include "schedule/windows/schedulepage.h"
 #include "schedule/windows/startpage.h"
 #include "schedule/currentdoctor.h"
+#include "visits/visitsheet.h"
 #include "visits/windows/visitspage.h"
 #include "billing/windows/invoicespage.h"
 #include "imaging/windows/attachmentspage.h"
@@ -451,6 +453,27 @@ void MainWindow::printSchedule(int weeks)
     reports::PrintPreviewWindow::preview(report);
 }
 
+void MainWindow::printVisit(int visitId)
+{
+    if (!m_store)
+        return;
+    std::optional<visits::VisitSheet> sheet;
+    QString error;
+    {
+        BusyCursor busy;
+        sheet = visits::VisitSheet::read(m_store->database(), visitId, &error);
+    }
+    if (!sheet) {
+        if (error == visits::VisitSheet::NothingToPrint)
+            Messages::information(error, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+        else
+            Messages::error(error, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+        return;
+    }
+    // The visit sheet is looked at before anything else is done.
+    reports::PrintPreviewWindow::preview(reports::visitReport(*sheet, QDateTime::currentDateTime()), true);
+}
+
 void MainWindow::setServiceItemsVisible(bool visible)
 {
     const QString mode = m_values.imagingMode;
@@ -727,6 +750,7 @@ void MainWindow::setVisitsPage(visits::VisitsPage *page)
         if (m_refresher)
             m_refresher->refreshLocally(prefix);
     });
+    connect(page, &visits::VisitsPage::printRequested, this, &MainWindow::printVisit);
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Wizyty)
             m_visitsPage->activate(patient, schedule::CurrentDoctor::instance().lid());

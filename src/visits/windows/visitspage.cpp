@@ -1,5 +1,7 @@
 #include "visitspage.h"
 
+#include "visits/visitsheet.h"
+
 #include "visitmodels.h"
 #include "visitwindow.h"
 
@@ -73,7 +75,11 @@ VisitsPage::VisitsPage(store::DataStore *store, QWidget *parent)
     m_add = new QPushButton(QStringLiteral("Dopisz"), this);
     m_edit = new QPushButton(QStringLiteral("Popraw"), this);
     m_delete = new QPushButton(QStringLiteral("Usuń"), this);
-    for (QPushButton *button : {m_add, m_edit, m_delete})
+    m_print = new QPushButton(QStringLiteral(" Drukuj"), this);
+    m_print->setObjectName(QStringLiteral("WizytyPrintBtn"));
+    m_print->setToolTip(QStringLiteral("Drukuj wizytę"));
+    m_print->setAccessibleName(QStringLiteral("Drukuj"));
+    for (QPushButton *button : {m_add, m_edit, m_delete, m_print})
         side->addWidget(button);
     side->addStretch(1);
     layout->addLayout(side);
@@ -104,13 +110,25 @@ VisitsPage::VisitsPage(store::DataStore *store, QWidget *parent)
     connect(m_add, &QPushButton::clicked, this, &VisitsPage::addVisit);
     connect(m_edit, &QPushButton::clicked, this, &VisitsPage::editVisit);
     connect(m_delete, &QPushButton::clicked, this, &VisitsPage::deleteVisit);
+    connect(m_print, &QPushButton::clicked, this, &VisitsPage::printVisit);
     connect(m_list, &QTableView::doubleClicked, this, &VisitsPage::editVisit);
 
     m_window = new VisitWindow(store, this);
     connect(m_window, &VisitWindow::refreshRequested, this, &VisitsPage::refreshRequested);
+    connect(m_window, &VisitWindow::printRequested, this, &VisitsPage::printRequested);
     // Re-read for a change made here or on another workstation.
     connect(m_listQuery, &store::Dataset::refreshed, this, &VisitsPage::showListRead);
     updateButtons();
+}
+
+void VisitsPage::printVisit()
+{
+    const int visit = currentVisit();
+    if (m_model->rowCount() == 0 || visit <= 0) {
+        Messages::information(VisitSheet::NothingToPrint, this);
+        return;
+    }
+    emit printRequested(visit);
 }
 
 void VisitsPage::activate(int patient, int doctor)

@@ -48,8 +48,12 @@ public slots:
     void addVisit();
     void editVisit();
     void deleteVisit();
+    // " Drukuj": the visit chosen in the list, to be printed.
+    void printVisit();
 
 signals:
+    // The visit's sheet is to be shown in the preview (from the list or from the visit window).
+    void printRequested(int visitId);
     // Other views of the named data read it again (the catalogue and dictionary windows' changes).
     void refreshRequested(const QString &prefix);
 
@@ -82,6 +86,7 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
+    QPushButton *m_print = nullptr;
     VisitWindow *m_window = nullptr;
 };
 

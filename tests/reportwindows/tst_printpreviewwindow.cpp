@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -343,6 +344,10 @@ void TestPreviewForm::everyCommandShowsWithoutOverflow()
     QFETCH(QSize, size);
     PrintPreviewWindow form;
     form.showReport(reportOf(3));
+    // It opens within the screen, whatever the screen.
+    QVERIFY(form.screen());
+    QVERIFY(form.width() <= form.screen()->availableGeometry().width());
+    QVERIFY(form.height() <= form.screen()->availableGeometry().height());
     form.resize(size);
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCoreApplication::processEvents();

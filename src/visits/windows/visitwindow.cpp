@@ -8,7 +8,6 @@
 
 #include "config/cfgstore.h"
 #include "core/dates.h"
-#include "core/widgets/busycursor.h"
 #include "core/widgets/messages.h"
 #include "schedule/doctorrepository.h"
 #include "visits/pricecatalogue.h"
@@ -564,9 +563,12 @@ bool VisitWindow::finish()
     if (answer == Messages::Answer::Cancel)
         return false;
     if (answer == Messages::Answer::Yes) {
-        if (!storeVisit())
+        bool booked = false;
+        if (!storeVisit(&booked))
             return false;
         emit refreshRequested(QStringLiteral("WIZYTY"));
+        if (booked)
+            emit refreshRequested(QStringLiteral("TERMINY"));
         return true;
     }
     QString error;
@@ -577,7 +579,7 @@ bool VisitWindow::finish()
     return true;
 }
 
-bool VisitWindow::storeVisit()
+bool VisitWindow::storeVisit(bool *booked)
 {
     const bool booking = m_next->isBooking();
     // A booking that cannot be written stops the save before anything is written.
@@ -602,8 +604,7 @@ bool VisitWindow::storeVisit()
         return false;
     }
     m_saved = true;
-    if (booking)
-        emit refreshRequested(QStringLiteral("TERMINY"));
+    *booked = booking;
     return true;
 }
 
@@ -611,21 +612,19 @@ void VisitWindow::printVisit()
 {
     if (!m_session || m_panel->isVisible())
         return;
-    {
-        BusyCursor busy;
-        takeHeaderInput();
-        m_photos->keepNote();
-        if (changed() || m_next->isBooking()) {
-            if (!storeVisit()) {
-                emit refreshRequested(QStringLiteral("WIZYTY"));
-                return;
-            }
-            // Stored now: closing later neither asks again nor removes anything, and the booking
-            // just written is not written a second time.
-            m_asOpened = m_session->visit();
-            m_next->load(m_session->visit().patient, m_currentDoctor);
-            showLines(0);
+    bool booked = false;
+    takeHeaderInput();
+    m_photos->keepNote();
+    if (changed() || m_next->isBooking()) {
+        if (!storeVisit(&booked)) {
+            emit refreshRequested(QStringLiteral("WIZYTY"));
+            return;
         }
+        // Stored now: closing later neither asks again nor removes anything, and the booking
+        // just written is not written a second time.
+        m_asOpened = m_session->visit();
+        m_next->load(m_session->visit().patient, m_currentDoctor);
+        showLines(0);
     }
     const int id = m_session->visit().id;
     if (id <= 0)
@@ -633,6 +632,8 @@ void VisitWindow::printVisit()
     else
         emit printRequested(id);
     emit refreshRequested(QStringLiteral("WIZYTY"));
+    if (booked)
+        emit refreshRequested(QStringLiteral("TERMINY"));
 }
 
 void VisitWindow::closeVisit()

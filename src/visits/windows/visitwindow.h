@@ -94,8 +94,9 @@ private:
     void takeHeaderInput();
     bool changed() const;
     bool finish(); // true when the window may close
-    // Writes the visit and the appointment being booked, as "Tak" on closing; false after the message.
-    bool storeVisit();
+    // Writes the visit and the appointment being booked, as "Tak" on closing; false after the
+    // message. *booked: an appointment was written with it.
+    bool storeVisit(bool *booked);
 
     VisitRepository m_repository;
     std::optional<VisitSession> m_session;

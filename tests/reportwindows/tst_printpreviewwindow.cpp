@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
@@ -107,6 +110,7 @@ private slots:
     void everyCommandShowsWithoutOverflow_data();
     void everyCommandShowsWithoutOverflow();
     void printingTakesThePaperChosen();
+    void pageSetupKeepsThePaperChosen();
 };
 
 void TestPreviewForm::zoomMaths_data()
@@ -398,6 +402,31 @@ void TestPreviewForm::printingTakesThePaperChosen()
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+420 x 595 pts \\(A5\\)"))), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(text));
+}
+
+// "Ustawienia" as a person uses it: A5 picked in the page set-up dialog stays the paper.
+void TestPreviewForm::pageSetupKeepsThePaperChosen()
+{
+    PrintPreviewWindow form;
+    form.showReport(reportOf(1));
+    bool picked = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
+            const int a5 = box->findText(QStringLiteral("A5"), Qt::MatchStartsWith);
+            if (a5 >= 0 && !picked) {
+                box->setCurrentIndex(a5);
+                picked = true;
+            }
+        }
+        dialog->accept();
+    });
+    form.action(QStringLiteral("Ustawienia"))->trigger();
+    if (!picked)
+        QSKIP("the page set-up dialog offers no paper sizes here");
+    QCOMPARE(form.paper().id(), QPageSize::A5);
 }
 
 QTEST_MAIN(TestPreviewForm)

@@ -1,7 +1,5 @@
 #include "visitspage.h"
 
-#include "visits/visitsheet.h"
-
 #include "visitmodels.h"
 #include "visitwindow.h"
 
@@ -9,6 +7,7 @@
 #include "core/widgets/busycursor.h"
 #include "core/widgets/messages.h"
 #include "store/datastore.h"
+#include "visits/visitsheet.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>

@@ -23,6 +23,7 @@
 #include "reports/endoreport.h"
 #include "reports/schedulereport.h"
 #include "reports/windows/invoiceprintsettingswindow.h"
+#include "visits/visitreport.h"
 #include "reports/windows/printpreviewwindow.h"
 #include "schedule/currentdoctor.h"
 #include "schedule/scheduleprintout.h"
@@ -32,6 +33,7 @@
 #include "schedule/windows/startpage.h"
 #include "schedule/currentdoctor.h"
 #include "visits/windows/historywindow.h"
+#include "visits/visitsheet.h"
 #include "visits/windows/visitspage.h"
 #include "billing/windows/invoicespage.h"
 #include "billing/windows/receiptwindow.h"
@@ -436,6 +438,10 @@ void MainWindow::printSchedule(int weeks)
         Messages::warning(QStringLiteral("Nie ma wprowadzonych danych o Lekarzu."), this);
         return;
     }
+    // The printout is read from the database: what the appointment book holds unsaved is saved
+    // first (with the book's own messages), and nothing is printed when that fails.
+    if (m_schedulePage && m_showStepsDone && !m_schedulePage->save())
+        return;
     std::optional<schedule::SchedulePrintout::Printout> printout;
     {
         BusyCursor busy;
@@ -448,6 +454,27 @@ void MainWindow::printSchedule(int weeks)
     }
     const reports::RenderedReport report = reports::scheduleReport(*printout, QDate::currentDate());
     reports::PrintPreviewWindow::preview(report);
+}
+
+void MainWindow::printVisit(int visitId)
+{
+    if (!m_store)
+        return;
+    std::optional<visits::VisitSheet> sheet;
+    QString error;
+    {
+        BusyCursor busy;
+        sheet = visits::VisitSheet::read(m_store->database(), visitId, &error);
+    }
+    if (!sheet) {
+        if (error == visits::VisitSheet::NothingToPrint)
+            Messages::information(error, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+        else
+            Messages::error(error, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+        return;
+    }
+    // The visit sheet is looked at before anything else is done.
+    reports::PrintPreviewWindow::preview(reports::visitReport(*sheet, QDateTime::currentDateTime()), true);
 }
 
 void MainWindow::setServiceItemsVisible(bool visible)
@@ -726,6 +753,7 @@ void MainWindow::setVisitsPage(visits::VisitsPage *page)
         if (m_refresher)
             m_refresher->refreshLocally(prefix);
     });
+    connect(page, &visits::VisitsPage::printRequested, this, &MainWindow::printVisit);
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Wizyty)
             m_visitsPage->activate(patient, schedule::CurrentDoctor::instance().lid());

@@ -154,6 +154,8 @@ public slots:
     void showConnectedUsers();
     // "Na bieżący tydzień", "Na bieżący i następny tydzień", "Na cztery najbliższe tygodnie".
     void printSchedule(int weeks);
+    // The visit's sheet in the preview, modally.
+    void printVisit(int visitId);
     void chooseCurrentDoctor();
     // The caption the pages set; a remote refresh marks it with " *" and restores it afterwards.
     void showCaption(const QString &caption);

@@ -1,5 +1,6 @@
 #include "reports/reportbuilder.h"
 
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -231,6 +232,11 @@ double BandCanvas::textHeight(const QString &text, const FontSpec &font, double 
     return lines.isEmpty() ? 0.0 : lines.back().top + lines.back().height;
 }
 
+double BandCanvas::textWidth(const QString &text, const FontSpec &font)
+{
+    return QFontMetricsF(font.font(), const_cast<QImage *>(&measuringDevice())).horizontalAdvance(text);
+}
+
 // --- ReportBuilder ---
 
 ReportBuilder::ReportBuilder(const QString &title, QPageLayout::Orientation orientation)
@@ -282,7 +288,7 @@ void ReportBuilder::newPage()
         m_cursor += canvas.height();
     }
     for (const Group &group : std::as_const(m_groups)) {
-        if (group.options.repeatHeader && group.header && m_report.pages.size() > 1) {
+        if (group.options.repeatHeader && group.header && group.headerPlaced && m_report.pages.size() > 1) {
             const BandCanvas canvas = draw(group.header);
             emitAt(canvas.commands(), m_cursor);
             m_cursor += canvas.height();
@@ -305,10 +311,10 @@ void ReportBuilder::ensurePage()
         newPage();
 }
 
-void ReportBuilder::place(const BandCanvas &canvas)
+void ReportBuilder::place(const BandCanvas &canvas, bool mayMove)
 {
     ensurePage();
-    if (canvas.height() > remaining() && m_bodyOnPage)
+    if (mayMove && canvas.height() > remaining() && m_bodyOnPage)
         newPage();
 
     QList<PageCommand> rest = canvas.commands();
@@ -350,21 +356,56 @@ void ReportBuilder::place(const BandCanvas &canvas)
 
 void ReportBuilder::beginGroup(Band header, Band footer, GroupOptions options)
 {
-    if (header)
-        place(draw(header));
-    m_groups.append(Group{std::move(header), std::move(footer), options});
+    // The header waits for the group's first band, so that it never stands alone at a page's foot.
+    m_groups.append(Group{std::move(header), std::move(footer), options, false});
+}
+
+bool ReportBuilder::placeWaitingHeaders(const BandCanvas *next)
+{
+    ensurePage();
+    QList<BandCanvas> headers;
+    QList<qsizetype> waiting;
+    double height = 0;
+    for (qsizetype i = 0; i < m_groups.size(); ++i) {
+        if (m_groups.at(i).headerPlaced)
+            continue;
+        waiting.append(i);
+        if (m_groups.at(i).header) {
+            headers.append(draw(m_groups.at(i).header));
+            height += headers.last().height();
+        }
+    }
+    if (waiting.isEmpty())
+        return false;
+    // The headers and the first band together: on a new page when they do not fit here (the new
+    // page repeats only the headers placed before). A first band taller than a page still starts
+    // below its header and is split as usual.
+    const double together = height + (next ? std::min(next->height(), m_bodyBottom - m_margins.top()) : 0.0);
+    if (!headers.isEmpty() && together > remaining() && m_bodyOnPage)
+        newPage();
+    for (qsizetype i : std::as_const(waiting))
+        m_groups[i].headerPlaced = true;
+    for (const BandCanvas &header : std::as_const(headers))
+        place(header);
+    return !headers.isEmpty();
 }
 
 void ReportBuilder::addDetail(const Band &detail)
 {
     ensurePage();
-    place(draw(detail));
+    const BandCanvas canvas = draw(detail);
+    // Right below its header the band stays, split if it must be.
+    place(canvas, !placeWaitingHeaders(&canvas));
 }
 
 void ReportBuilder::endGroup()
 {
     if (m_groups.isEmpty())
         return;
+    if (!m_groups.last().headerPlaced) {
+        const BandCanvas footer = draw(m_groups.last().footer);
+        placeWaitingHeaders(m_groups.last().footer ? &footer : nullptr);
+    }
     const Group group = m_groups.takeLast();
     if (group.footer)
         place(draw(group.footer));

@@ -47,6 +47,8 @@ public:
 
     // The height wrapped text takes at `width`, measured at the layout resolution.
     static double textHeight(const QString &text, const FontSpec &font, double width);
+    // The width one line of the text takes, measured at the layout resolution.
+    static double textWidth(const QString &text, const FontSpec &font);
 
     const QList<PageCommand> &commands() const { return m_commands; }
 
@@ -82,8 +84,9 @@ struct GroupOptions
 // The title band comes once, on the first page below the page header; the summary once, after
 // the last body band; the page header and footer on every page, the footer at the bottom. A band
 // that does not fit in what is left of a page moves to the next page; a band taller than a whole
-// page is split between pages (text at its lines). Bands are drawn when added, so they may capture
-// the current row by reference.
+// page is split between pages (text at its lines). A group header is kept with the group's first
+// band: when that does not fit below the header, both start the next page. Bands are drawn when
+// added, so they may capture the current row by reference.
 class ReportBuilder
 {
 public:
@@ -111,7 +114,8 @@ private:
     void ensurePage();
     void newPage();
     void closePage();
-    void place(const BandCanvas &canvas);
+    // mayMove: a band that does not fit starts the next page instead of being split here.
+    void place(const BandCanvas &canvas, bool mayMove = true);
     void emitAt(const QList<PageCommand> &commands, double y);
     double remaining() const { return m_bodyBottom - m_cursor; }
 
@@ -124,7 +128,11 @@ private:
     {
         Band header, footer;
         GroupOptions options;
+        bool headerPlaced = false; // false while it waits for the group's first band
     };
+    // Places the headers still waiting for their first band, keeping them on one page with `next`.
+    // False when none was waiting.
+    bool placeWaitingHeaders(const BandCanvas *next);
     QList<Group> m_groups;
 
     bool m_pageOpen = false;

@@ -2,6 +2,8 @@
 
 #include "core/dates.h"
 
+#include <algorithm>
+
 namespace vortan::reports {
 
 RenderedReport scheduleReport(const QList<schedule::SchedulePrintout::Row> &rows, const QString &doctorName,
@@ -38,12 +40,22 @@ RenderedReport scheduleReport(const QList<schedule::SchedulePrintout::Row> &rows
             const schedule::SchedulePrintout::Row &row = rows.at(at);
             const bool silver = index++ % 2 == 1;
             report.addDetail([&, row, silver](BandCanvas &c) {
-                const double height = 42;
+                // A row is one line high and grows for a long note, wrapped inside its day.
+                const double oneLine = 42;
+                const double padding = 3;
+                double height = oneLine;
+                for (const QString &text : row.texts)
+                    height = std::max(height, BandCanvas::textHeight(text, plain, dayWidth - 20) + 2 * padding);
                 if (silver)
                     c.fill(QRectF(0, 0, c.width(), height), QColor(0xC0, 0xC0, 0xC0));
-                c.text(QRectF(10, 0, timeWidth - 10, height), row.time.toString(QStringLiteral("HH:mm")), plain.withBold());
-                for (int day = 0; day < 3; ++day)
-                    c.text(QRectF(timeWidth + day * dayWidth + 10, 0, dayWidth - 20, height), row.texts[day], plain);
+                c.text(QRectF(10, 0, timeWidth - 10, oneLine), row.time.toString(QStringLiteral("HH:mm")), plain.withBold());
+                for (int day = 0; day < 3; ++day) {
+                    const QRectF cell(timeWidth + day * dayWidth + 10, 0, dayWidth - 20, height);
+                    if (BandCanvas::textHeight(row.texts[day], plain, cell.width()) + 2 * padding <= oneLine)
+                        c.text(QRectF(cell.left(), 0, cell.width(), oneLine), row.texts[day], plain);
+                    else
+                        c.growingText(cell.adjusted(0, padding, 0, -padding), row.texts[day], plain);
+                }
                 c.setHeight(height);
             });
         }

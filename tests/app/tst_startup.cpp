@@ -124,6 +124,7 @@ private slots:
     void serviceItemsNeedCtrlShiftAndLeftButton();
     void connectedUsersWindowShowsTheRegister();
     void schedulePrintoutOpensThePreview();
+    void schedulePrintoutSavesTheBookFirst();
     void closingAsksFirst();
     void closingMakesTheBackupThePracticeAskedFor();
     void appointmentBookIsSavedWhenLeftOrClosed();
@@ -467,6 +468,64 @@ void TstStartup::schedulePrintoutOpensThePreview()
     QCOMPARE(preview->windowTitle(), QStringLiteral("Terminarz - VORTAN DEMO"));
     QCOMPARE(preview->pageCount(), 4); // a page per three days, two weeks
     preview->close();
+}
+
+// "Zestawienie" prints what the database holds: the book's unsaved bookings are saved first, and
+// a save that fails prints nothing.
+void TstStartup::schedulePrintoutSavesTheBookFirst()
+{
+    TestDatabase folder;
+    addDoctors();
+    const auto run = [](const QString &sql) {
+        FakeStoreUi ui;
+        store::DataStore td(&ui);
+        td.Open();
+        QSqlQuery query(td.database());
+        return query.exec(sql);
+    };
+    QVERIFY(run(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (5, 'ŻAK', 'ŁUCJA', 'F')")));
+    QVERIFY(run(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, UBEZPIECZONY) values (6, 'LIS', 'EWA', 'F')")));
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    MainWindow *main = program.main;
+    QTest::mouseClick(main->barButton(MainWindow::Terminarz), Qt::LeftButton);
+    schedule::SchedulePage *book = main->schedulePage();
+    QToolButton *print = nullptr;
+    for (QToolButton *button : main->findChildren<QToolButton *>())
+        if (button->text() == QStringLiteral("Zestawienie"))
+            print = button;
+    QVERIFY(print && print->menu());
+    reports::PrintPreviewWindow *preview = reports::PrintPreviewWindow::shared();
+    preview->close();
+    log.shown.clear();
+
+    book->setPatientToBook(5);
+    book->setMode(schedule::SchedulePage::Book);
+    book->clickCell({1, 1}); // Monday of this week, the first slot
+    QVERIFY(book->week().isModified());
+    print->menu()->actions().at(0)->trigger();
+    QVERIFY(!book->week().isModified());
+    QVERIFY(preview->isVisible());
+    bool printed = false;
+    for (const reports::PageCommand &command : preview->report().pages.value(0).commands)
+        if (const auto *text = std::get_if<reports::TextCommand>(&command))
+            printed = printed || text->text.startsWith(QStringLiteral("ŻAK ŁUCJA"));
+    QVERIFY(printed);
+    preview->close();
+
+    // Another workstation books the slot meanwhile: the save is refused, and nothing is printed.
+    const schedule::AppointmentSlot second = book->week().slot(2, 1);
+    book->setPatientToBook(5);
+    book->clickCell({2, 1});
+    QVERIFY(book->week().isModified());
+    QVERIFY(run(QStringLiteral("insert into TERMINY (ID, LEKARZ, DATA, GODZINA, PACJENT) values (900, 1, '%1', '%2', 6)")
+                    .arg(second.date.toString(Qt::ISODate), second.time.toString(QStringLiteral("HH:mm:ss")))));
+    log.shown.clear();
+    print->menu()->actions().at(0)->trigger();
+    QVERIFY(!preview->isVisible());
+    QVERIFY2(!log.shown.isEmpty() && log.shown.last().startsWith(QStringLiteral("Dane zostały zmienione na innym stanowisku.")),
+             qPrintable(log.shown.join(u'|')));
 }
 
 void TstStartup::closingAsksFirst()

@@ -64,6 +64,8 @@ private slots:
     void pagination();
     void groupsEndingTheirPage_data();
     void groupsEndingTheirPage();
+    void groupHeaderKeptWithItsFirstBand_data();
+    void groupHeaderKeptWithItsFirstBand();
     void growingTextSplitsAtLinesAcrossPages();
     void practiceBands();
     void fontsMapToInstalledFamilies_data();
@@ -187,6 +189,58 @@ void TestReportEngine::groupsEndingTheirPage()
 
 // Wrapped text grows with its length; a band of it taller than a page is split between lines, so
 // every line is printed once, in order, and none runs into the footer.
+// A group header never stands alone at the foot of a page: it moves on with its first band.
+void TestReportEngine::groupHeaderKeptWithItsFirstBand_data()
+{
+    QTest::addColumn<double>("filled");     // body taken before the group, of 2770
+    QTest::addColumn<double>("firstHeight"); // the group's first band
+    QTest::addColumn<bool>("details");       // the group has bands at all
+    QTest::addColumn<int>("headerPage");
+
+    QTest::newRow("room for both") << 2500.0 << 100.0 << true << 0;
+    QTest::newRow("header fits, band not") << 2600.0 << 100.0 << true << 1;
+    QTest::newRow("band taller than a page") << 2600.0 << 4000.0 << true << 1;
+    QTest::newRow("empty group keeps its place") << 2600.0 << 100.0 << false << 0;
+    QTest::newRow("first on the page, band too tall") << 0.0 << 4000.0 << true << 0;
+}
+
+void TestReportEngine::groupHeaderKeptWithItsFirstBand()
+{
+    QFETCH(double, filled);
+    QFETCH(double, firstHeight);
+    QFETCH(bool, details);
+    QFETCH(int, headerPage);
+
+    ReportBuilder builder(QStringLiteral("Próba"));
+    if (filled > 0)
+        builder.addDetail([&](BandCanvas &canvas) { canvas.setHeight(filled); });
+    builder.beginGroup(textBand(QStringLiteral("grupa"), 100), {}, {.repeatHeader = true});
+    if (details) {
+        builder.addDetail([&](BandCanvas &canvas) {
+            canvas.growingText(QRectF(0, 0, canvas.width(), firstHeight), QStringLiteral("pierwszy"));
+        });
+        builder.addDetail(textBand(QStringLiteral("drugi")));
+    }
+    builder.endGroup();
+    const RenderedReport report = builder.finish();
+
+    int found = -1;
+    for (int p = 0; p < report.pages.size(); ++p) {
+        const int count = int(textsOn(report.pages.at(p)).count(QStringLiteral("grupa")));
+        QVERIFY2(count <= 1, "the header is drawn once per page");
+        if (count == 1 && found < 0)
+            found = p;
+    }
+    QCOMPARE(found, headerPage);
+    if (details) {
+        const Page &page = report.pages.at(headerPage);
+        const TextCommand *header = findText(page, QStringLiteral("grupa"));
+        const TextCommand *first = findText(page, QStringLiteral("pierwszy"));
+        QVERIFY2(first, "the first band starts on the header's page");
+        QCOMPARE(first->rect.top(), header->rect.bottom());
+    }
+}
+
 void TestReportEngine::growingTextSplitsAtLinesAcrossPages()
 {
     const FontSpec font{QStringLiteral("Times New Roman"), 12};

@@ -5,7 +5,15 @@
 
 #include <QAction>
 #include <QFile>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -99,6 +107,10 @@ private slots:
     void savedReportReopens();
     void damagedFileIsReportedAndKeepsTheReport();
     void everyButtonIsReachableByItsCaption();
+    void everyCommandShowsWithoutOverflow_data();
+    void everyCommandShowsWithoutOverflow();
+    void printingTakesThePaperChosen();
+    void pageSetupKeepsThePaperChosen();
 };
 
 void TestPreviewForm::zoomMaths_data()
@@ -320,6 +332,101 @@ void TestPreviewForm::everyButtonIsReachableByItsCaption()
     QTest::mouseClick(button(form, QStringLiteral("Zamknij")), Qt::LeftButton);
     QCOMPARE(closed.size(), 1);
     QVERIFY(!form.isVisible());
+}
+
+void TestPreviewForm::everyCommandShowsWithoutOverflow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("800 x 600") << QSize(800, 600);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+}
+
+// No command hides behind a tool bar's overflow arrow: each one's button is shown, whole, inside
+// the window.
+void TestPreviewForm::everyCommandShowsWithoutOverflow()
+{
+    QFETCH(QSize, size);
+    PrintPreviewWindow form;
+    form.showReport(reportOf(3));
+    // It opens within the screen, whatever the screen.
+    QVERIFY(form.screen());
+    QVERIFY(form.width() <= form.screen()->availableGeometry().width());
+    QVERIFY(form.height() <= form.screen()->availableGeometry().height());
+    form.resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    QVERIFY2(form.width() <= size.width(), qPrintable(QString::number(form.width())));
+
+    int checked = 0;
+    for (QToolBar *bar : form.findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            QWidget *widget = bar->widgetForAction(action);
+            if (!widget || action->isSeparator())
+                continue;
+            const QString name = action->text().isEmpty() ? widget->accessibleName() : action->text();
+            QVERIFY2(widget->isVisible(), qPrintable(name));
+            const QRect inWindow(widget->mapTo(&form, QPoint(0, 0)), widget->size());
+            QVERIFY2(form.rect().contains(inWindow), qPrintable(name));
+            ++checked;
+        }
+    }
+    QCOMPARE(checked, 14); // thirteen buttons and the zoom box
+    QVERIFY(!form.grab().isNull());
+    if (!qEnvironmentVariableIsEmpty("VORTAN_SCREENSHOTS"))
+        form.grab().save(qEnvironmentVariable("VORTAN_SCREENSHOTS") + QStringLiteral("/preview-%1.png").arg(size.width()));
+}
+
+// The paper chosen in "Ustawienia" is the paper printed on: an A4 report on A5 keeps its shape.
+void TestPreviewForm::printingTakesThePaperChosen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a5.pdf"));
+    test::MessageLog messages;
+    PrintPreviewWindow form;
+    form.showReport(reportOf(2));
+    form.setPaper(QPageSize(QPageSize::A5));
+
+    QPrinter device(QPrinter::HighResolution);
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setOutputFileName(path);
+    device.setPageSize(QPageSize(QPageSize::Letter)); // what another printer would bring
+    QVERIFY(form.printPages(device));
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.shown.join(u'\n')));
+    QCOMPARE(device.pageLayout().pageSize().id(), QPageSize::A5);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("pdfinfo (poppler-utils) is not installed");
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    QVERIFY(info.waitForFinished(30000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+420 x 595 pts \\(A5\\)"))), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(text));
+}
+
+// "Ustawienia" as a person uses it: A5 picked in the page set-up dialog stays the paper.
+void TestPreviewForm::pageSetupKeepsThePaperChosen()
+{
+    PrintPreviewWindow form;
+    form.showReport(reportOf(1));
+    bool picked = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
+            const int a5 = box->findText(QStringLiteral("A5"), Qt::MatchStartsWith);
+            if (a5 >= 0 && !picked) {
+                box->setCurrentIndex(a5);
+                picked = true;
+            }
+        }
+        dialog->accept();
+    });
+    form.action(QStringLiteral("Ustawienia"))->trigger();
+    if (!picked)
+        QSKIP("the page set-up dialog offers no paper sizes here");
+    QCOMPARE(form.paper().id(), QPageSize::A5);
 }
 
 QTEST_MAIN(TestPreviewForm)

@@ -44,6 +44,7 @@ private slots:
     void initCheckAndSeedTheProgramFolderDatabase();
     void checkReportsADroppedColumn();
     void scheduleReportIsWrittenToPdf();
+    void visitReportIsWrittenToPdf();
     void freshFolderIsSeededAndReportedBesideTheProgram();
     void concurrentSeedingThroughTheServer();
     void badCallsSayWhat_data();
@@ -163,6 +164,35 @@ void TstAdmin::scheduleReportIsWrittenToPdf()
                  QStringLiteral("--pdf"), pdf});
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.out.contains(QStringLiteral("1, 2 albo 4")));
+}
+
+void TstAdmin::visitReportIsWrittenToPdf()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    TestFolder folder;
+    QCOMPARE(admin({QStringLiteral("init")}).exitCode, 0);
+    Run run = admin({QStringLiteral("seed-demo"), QStringLiteral("--patients"), QStringLiteral("5"), QStringLiteral("--doctors"),
+                     QStringLiteral("1"), QStringLiteral("--weeks"), QStringLiteral("1"), QStringLiteral("--visits"),
+                     QStringLiteral("3"), QStringLiteral("--seed"), QStringLiteral("5")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+    const QString pdf = folder.filePath(QStringLiteral("wizyta.pdf"));
+    run = admin({QStringLiteral("report"), QStringLiteral("visit"), QStringLiteral("--visit"), QStringLiteral("1"),
+                 QStringLiteral("--pdf"), pdf});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QString printed = QString::fromUtf8(text.readAll());
+    for (const char *expected : {"WIZYTA", "Przebieg wizyty", "RAZEM:", "zł", "czytelny podpis Pacjenta"})
+        QVERIFY2(printed.contains(QString::fromUtf8(expected)), expected);
+
+    run = admin({QStringLiteral("report"), QStringLiteral("visit"), QStringLiteral("--visit"), QStringLiteral("999"),
+                 QStringLiteral("--pdf"), pdf});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("Nie ma żadnych danych do wydrukowania.")), qPrintable(run.out));
+    run = admin({QStringLiteral("report"), QStringLiteral("visit"), QStringLiteral("--pdf"), pdf});
+    QCOMPARE(run.exitCode, 2);
 }
 
 // The register's repairs: a dry run changes nothing, a real one does what it printed.

@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -88,6 +89,7 @@ private slots:
     void bookingTheNextVisit_data();
     void bookingTheNextVisit();
     void bookedHoursAreNotOffered();
+    void bookingPrintedIsWrittenOnce();
     void doctorChangedToCurrent();
     void refreshFromAnotherWorkstationRereadsTheList();
 };
@@ -278,6 +280,41 @@ void TstVisitPhotosBooking::bookedHoursAreNotOffered()
     window.exec();
     QVERIFY(log.shown.isEmpty()); // nothing changed, nothing asked
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from TERMINY")).toInt(), 2);
+}
+
+// Printing stores the visit with the booking; saving again on closing does not book it twice.
+void TstVisitPhotosBooking::bookingPrintedIsWrittenOnce()
+{
+    OpenStore practice;
+    QVERIFY(practice.isOpen());
+    const QSqlDatabase db = practice.database();
+    const int anna = addPatient(db, 1, QStringLiteral("Nowak"));
+    const int visit = addVisit(&practice.store, anna, 2);
+
+    MessageLog log;
+    VisitWindow window(&practice.store);
+    QSignalSpy printed(&window, &VisitWindow::printRequested);
+    QVERIFY(window.startEdit(visit, 2));
+    NextAppointmentBox *next = window.nextAppointment();
+    next->startBooking();
+    next->unitButton(NextAppointment::Unit::Days)->click();
+    next->countBox()->setValue(3);
+    next->hourBox()->setCurrentIndex(next->hourBox()->findText(QStringLiteral("10:30")));
+    window.description()->setPlainText(QStringLiteral("Opis wizyty"));
+    const QString mine = QStringLiteral("select count(*) from TERMINY where PACJENT = %1").arg(anna);
+
+    whileOpen(&window, [&] {
+        window.printVisit();
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(scalar(db, mine).toInt(), 1);
+        QVERIFY(!next->isBooking());
+        window.description()->setPlainText(QStringLiteral("Opis wizyty poprawiony"));
+        window.closeVisit(); // "Tak"
+    });
+    window.exec();
+    QCOMPARE(log.shown, QStringList{QStringLiteral("Czy zapisać zmiany ?")});
+    QCOMPARE(description(db, visit), QStringLiteral("Opis wizyty poprawiony"));
+    QCOMPARE(scalar(db, mine).toInt(), 1);
 }
 
 void TstVisitPhotosBooking::doctorChangedToCurrent()

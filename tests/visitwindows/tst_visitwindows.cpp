@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -102,6 +103,7 @@ private slots:
     void addingStoresTheVisitAtOnce_data();
     void addingStoresTheVisitAtOnce();
     void costLinesChangeTheTotals();
+    void printingStoresTheVisitFirst();
     void deletingAsksWhenConfigured_data();
     void deletingAsksWhenConfigured();
     void toothBoxIsChecked_data();
@@ -230,6 +232,51 @@ void TstVisitWindows::addingStoresTheVisitAtOnce()
         QCOMPARE(rows(db, QStringLiteral("select count(*) from WIZYTY where ID = %1").arg(added)), 0);
         QCOMPARE(rows(db, QStringLiteral("select count(*) from KOSZTY where WIZYTA = %1").arg(added)), 0);
     }
+}
+
+// " Drukuj" on the page prints the chosen visit (nothing to print in an empty list); "Drukuj" in the
+// window stores a new visit without asking, prints it, and the window then closes without a
+// question and without removing it.
+void TstVisitWindows::printingStoresTheVisitFirst()
+{
+    OpenStore practice;
+    QVERIFY(practice.isOpen());
+    const QSqlDatabase db = practice.database();
+    const int anna = addPatient(db, 1, QStringLiteral("Nowak"));
+
+    MessageLog log;
+    VisitsPage page(&practice.store);
+    page.activate(anna, 1);
+    QSignalSpy printed(&page, &VisitsPage::printRequested);
+    click(&page, QStringLiteral(" Drukuj"));
+    QCOMPARE(log.shown, QStringList{QStringLiteral("Nie ma żadnych danych do wydrukowania.")});
+    QCOMPARE(printed.size(), 0);
+
+    VisitWindow *window = page.visitWindow();
+    int added = 0;
+    whileOpen(window, [&] {
+        added = window->visitId();
+        window->description()->setPlainText(QStringLiteral("Ekstrakcja 38"));
+        addLine(window, QStringLiteral("Ekstrakcja"), QStringLiteral("200"));
+        log.shown.clear();
+        click(window, QStringLiteral("Drukuj"));
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.at(0).at(0).toInt(), added);
+        QCOMPARE(scalar(db, QStringLiteral("select PRZEBIEG from WIZYTY where ID = %1").arg(added)).toString(),
+                 QStringLiteral("Ekstrakcja 38"));
+        click(window, QStringLiteral("Zamknij"));
+        QVERIFY(!window->isVisible());
+    });
+    click(&page, QStringLiteral("Dopisz"));
+    QVERIFY(added > 0);
+    QVERIFY2(log.shown.isEmpty(), qPrintable(log.shown.join(u'|'))); // no question on closing
+    QCOMPARE(rows(db, QStringLiteral("select count(*) from WIZYTY where ID = %1").arg(added)), 1);
+    QCOMPARE(rows(db, QStringLiteral("select count(*) from KOSZTY where WIZYTA = %1").arg(added)), 1);
+
+    page.list()->selectRow(0);
+    click(&page, QStringLiteral(" Drukuj"));
+    QCOMPARE(printed.size(), 2);
+    QCOMPARE(printed.at(1).at(0).toInt(), page.currentVisit());
 }
 
 void TstVisitWindows::costLinesChangeTheTotals()

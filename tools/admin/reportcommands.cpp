@@ -6,6 +6,7 @@
 #include "invoicereportcommand.h"
 #include "historyreportcommand.h"
 #include "schedulereportcommand.h"
+#include "visitreportcommand.h"
 
 #include "reports/reportrenderer.h"
 
@@ -107,6 +108,9 @@ const QList<ReportCommand> &reportCommands()
          QStringLiteral("faktura lub rachunek jak w podglądzie, albo oryginał i/lub kopia jak na wydruku"),
          {QStringLiteral("--invoice"), QStringLiteral("--copy"), QStringLiteral("--pdf")},
          {QStringLiteral("--invoice"), QStringLiteral("--pdf")}, invoiceReport, {}},
+        {QStringLiteral("visit"), QStringLiteral("--visit ID --pdf PLIK"),
+         QStringLiteral("wydruk wizyty (karta wizyty do podpisu pacjenta)"), {QStringLiteral("--visit"), QStringLiteral("--pdf")},
+         {QStringLiteral("--visit"), QStringLiteral("--pdf")}, visitReportCommand, {}},
     };
     return commands;
 }

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -189,12 +190,18 @@ PrintPreviewWindow::PrintPreviewWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(900, 750);
 
+    // Two rows, so that every command shows without the overflow arrow down to an 800 x 600
+    // screen: looking at the report above, doing something with it below.
     m_toolBar = new QToolBar(this);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setAccessibleName(QStringLiteral("Podgląd"));
+    m_fileBar = new QToolBar(this);
+    m_fileBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_fileBar->setAccessibleName(QStringLiteral("Wydruk"));
 
-    m_wholePage = addButton(QStringLiteral("Cała strona"));
-    m_actual = addButton(QStringLiteral("Podgląd 100 %"));
-    m_fitWidth = addButton(QStringLiteral("Dopasuj do szerokości"));
+    m_wholePage = addButton(m_toolBar, QStringLiteral("Cała strona"));
+    m_actual = addButton(m_toolBar, QStringLiteral("Podgląd 100 %"));
+    m_fitWidth = addButton(m_toolBar, QStringLiteral("Dopasuj do szerokości"));
     for (auto [action, mode] : {std::pair{m_wholePage, PreviewZoom::WholePage}, std::pair{m_actual, PreviewZoom::Actual},
                                 std::pair{m_fitWidth, PreviewZoom::FitWidth}}) {
         action->setCheckable(true);
@@ -212,10 +219,15 @@ PrintPreviewWindow::PrintPreviewWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     connect(m_zoomBox, &QSpinBox::valueChanged, this, &PrintPreviewWindow::zoomChangedByHand);
     m_toolBar->addSeparator();
 
-    m_first = addButton(QStringLiteral("Pierwsza strona"));
-    m_previous = addButton(QStringLiteral("Poprzednia strona"));
-    m_next = addButton(QStringLiteral("Następna strona"));
-    m_last = addButton(QStringLiteral("Ostatnia strona"));
+    // The page buttons show arrows; their captions stay their names and hints.
+    m_first = addButton(m_toolBar, QStringLiteral("Pierwsza strona"), {}, QStyle::SP_MediaSkipBackward);
+    m_previous = addButton(m_toolBar, QStringLiteral("Poprzednia strona"), {}, QStyle::SP_ArrowLeft);
+    m_next = addButton(m_toolBar, QStringLiteral("Następna strona"), {}, QStyle::SP_ArrowRight);
+    m_last = addButton(m_toolBar, QStringLiteral("Ostatnia strona"), {}, QStyle::SP_MediaSkipForward);
+    for (QAction *action : {m_first, m_previous, m_next, m_last}) {
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     m_first->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
     m_previous->setShortcut(QKeySequence(Qt::Key_PageUp));
     m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
@@ -224,18 +236,22 @@ PrintPreviewWindow::PrintPreviewWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     connect(m_previous, &QAction::triggered, this, [this] { setCurrentPage(m_page - 1); });
     connect(m_next, &QAction::triggered, this, [this] { setCurrentPage(m_page + 1); });
     connect(m_last, &QAction::triggered, this, [this] { setCurrentPage(pageCount() - 1); });
-    m_toolBar->addSeparator();
 
-    connect(addButton(QStringLiteral("Ustawienia"), QStringLiteral("Ustawienia wydruku")), &QAction::triggered, this,
-            &PrintPreviewWindow::printSetup);
-    QAction *print = addButton(QStringLiteral("Drukuj"));
+    connect(addButton(m_fileBar, QStringLiteral("Ustawienia"), QStringLiteral("Ustawienia wydruku"),
+                      QStyle::SP_FileDialogDetailedView),
+            &QAction::triggered, this, &PrintPreviewWindow::printSetup);
+    QAction *print = addButton(m_fileBar, QStringLiteral("Drukuj"), {}, QStyle::SP_DialogApplyButton);
     print->setShortcut(QKeySequence::Print);
     connect(print, &QAction::triggered, this, &PrintPreviewWindow::print);
-    connect(addButton(QStringLiteral("Zapisz raport")), &QAction::triggered, this, &PrintPreviewWindow::chooseSaveReport);
-    connect(addButton(QStringLiteral("Otwórz raport")), &QAction::triggered, this, &PrintPreviewWindow::chooseOpenReport);
-    connect(addButton(QStringLiteral("Zapisz jako PDF")), &QAction::triggered, this, &PrintPreviewWindow::chooseSavePdf);
-    m_toolBar->addSeparator();
-    QAction *close = addButton(QStringLiteral("Zamknij"));
+    m_fileBar->addSeparator();
+    connect(addButton(m_fileBar, QStringLiteral("Zapisz raport"), {}, QStyle::SP_DialogSaveButton), &QAction::triggered,
+            this, &PrintPreviewWindow::chooseSaveReport);
+    connect(addButton(m_fileBar, QStringLiteral("Otwórz raport"), {}, QStyle::SP_DialogOpenButton), &QAction::triggered,
+            this, &PrintPreviewWindow::chooseOpenReport);
+    connect(addButton(m_fileBar, QStringLiteral("Zapisz jako PDF"), {}, QStyle::SP_FileIcon), &QAction::triggered, this,
+            &PrintPreviewWindow::chooseSavePdf);
+    m_fileBar->addSeparator();
+    QAction *close = addButton(m_fileBar, QStringLiteral("Zamknij"), {}, QStyle::SP_DialogCloseButton);
     close->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(close, &QAction::triggered, this, &QWidget::close);
 
@@ -264,6 +280,7 @@ PrintPreviewWindow::PrintPreviewWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
+    layout->addWidget(m_fileBar);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(status);
 
@@ -293,11 +310,14 @@ void PrintPreviewWindow::preview(const RenderedReport &report, bool modal)
     shared()->showReport(report, modal);
 }
 
-QAction *PrintPreviewWindow::addButton(const QString &caption, const QString &hint)
+QAction *PrintPreviewWindow::addButton(QToolBar *bar, const QString &caption, const QString &hint,
+                                       std::optional<QStyle::StandardPixmap> icon)
 {
-    QAction *action = m_toolBar->addAction(caption);
+    QAction *action = bar->addAction(caption);
+    if (icon)
+        action->setIcon(style()->standardIcon(*icon, nullptr, this));
     action->setToolTip(hint.isEmpty() ? caption : hint);
-    if (QWidget *button = m_toolBar->widgetForAction(action))
+    if (QWidget *button = bar->widgetForAction(action))
         button->setAccessibleName(caption);
     // The shortcuts work wherever the focus is in the window.
     action->setShortcutContext(Qt::WindowShortcut);
@@ -329,6 +349,10 @@ void PrintPreviewWindow::showReport(const RenderedReport &report, bool modal)
     updatePage();
 
     m_fitTimer->start();
+    if (!m_sized) {
+        fitToScreen();
+        m_sized = true;
+    }
 
     const Qt::WindowModality modality = modal ? Qt::ApplicationModal : Qt::NonModal;
     if (isVisible() && windowModality() != modality)
@@ -337,6 +361,17 @@ void PrintPreviewWindow::showReport(const RenderedReport &report, bool modal)
     show();
     raise();
     activateWindow();
+}
+
+void PrintPreviewWindow::fitToScreen()
+{
+    // Opened as large as it is useful, never larger than the screen it opens on.
+    const QScreen *on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on)
+        return;
+    const QRect room = on->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(std::min(1100, room.width() - frame.width()), std::min(900, room.height() - frame.height()));
 }
 
 bool PrintPreviewWindow::openReport(const QString &path)
@@ -484,15 +519,39 @@ QPrinter &PrintPreviewWindow::printer()
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setPageOrientation(m_report.orientation);
+    if (m_paper.isValid())
+        m_printer->setPageSize(m_paper);
     return *m_printer;
+}
+
+void PrintPreviewWindow::setPaper(const QPageSize &paper)
+{
+    m_paper = paper;
 }
 
 void PrintPreviewWindow::printSetup()
 {
-    QPageSetupDialog dialog(&printer(), this);
+    QPrinter &device = printer();
+    QPageSetupDialog dialog(&device, this);
     dialog.setWindowTitle(QStringLiteral("Ustawienia wydruku"));
-    if (dialog.exec() == QDialog::Accepted)
-        printer().setCopyCount(1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The paper chosen here is what every print takes from now on.
+    setPaper(device.pageLayout().pageSize());
+    device.setCopyCount(1);
+}
+
+bool PrintPreviewWindow::printPages(QPrinter &device, int from, int to)
+{
+    // Choosing another printer in the print dialog brings that printer's own paper back.
+    if (m_paper.isValid())
+        device.setPageSize(m_paper);
+    BusyCursor busy;
+    QString error;
+    if (printReport(m_report, device, &error, from, to))
+        return true;
+    Messages::error(error, this);
+    return false;
 }
 
 void PrintPreviewWindow::print()
@@ -502,8 +561,9 @@ void PrintPreviewWindow::print()
     QPrinter &device = printer();
     QPrintDialog dialog(&device, this);
     dialog.setWindowTitle(QStringLiteral("Drukuj"));
+    // The paper is chosen in "Ustawienia"; the print dialog picks the printer, pages and copies.
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage
-                      | QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+                      | QAbstractPrintDialog::PrintToFile);
     dialog.setMinMax(1, pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -516,11 +576,7 @@ void PrintPreviewWindow::print()
     } else if (device.printRange() == QPrinter::CurrentPage) {
         from = to = m_page;
     }
-
-    BusyCursor busy;
-    QString error;
-    if (!printReport(m_report, device, &error, from, to))
-        Messages::error(error, this);
+    printPages(device, from, to);
 }
 
 void PrintPreviewWindow::chooseSaveReport()

@@ -2,12 +2,15 @@
 
 #include "reports/pagecommands.h"
 
+#include <QPageSize>
 #include <QPointer>
 #include <QSize>
 #include <QSizeF>
+#include <QStyle>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -80,6 +83,13 @@ public:
 
     QAction *action(const QString &caption) const;
 
+    // The paper every print takes: what "Ustawienia" chose (empty: the printer's own).
+    QPageSize paper() const { return m_paper; }
+    void setPaper(const QPageSize &paper);
+    // Prints pages from..to (0-based) of the report on `device`, on the chosen paper, scaled
+    // alike in both directions; a failure is shown. True when the printer took them.
+    bool printPages(QPrinter &device, int from = 0, int to = -1);
+
 signals:
     void closed();
 
@@ -88,7 +98,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *addButton(const QString &caption, const QString &hint = {});
+    QAction *addButton(QToolBar *bar, const QString &caption, const QString &hint = {},
+                       std::optional<QStyle::StandardPixmap> icon = std::nullopt);
+    void fitToScreen();
     void rezoom();
     void applyZoom(int percent);
     void updateZoomButtons();
@@ -106,7 +118,10 @@ private:
     PreviewZoom m_zoomMode = PreviewZoom::WholePage;
     int m_zoom = 100;
 
-    QToolBar *m_toolBar = nullptr;
+    QToolBar *m_toolBar = nullptr; // zoom and pages
+    QToolBar *m_fileBar = nullptr; // print, files, close
+    QPageSize m_paper;
+    bool m_sized = false;
     QList<QAction *> m_actions;
     QAction *m_wholePage = nullptr;
     QAction *m_actual = nullptr;

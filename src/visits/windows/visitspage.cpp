@@ -7,6 +7,7 @@
 #include "core/widgets/busycursor.h"
 #include "core/widgets/messages.h"
 #include "store/datastore.h"
+#include "visits/visitsheet.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -75,7 +76,11 @@ VisitsPage::VisitsPage(store::DataStore *store, QWidget *parent)
     m_delete = new QPushButton(QStringLiteral("Usuń"), this);
     m_history = new QPushButton(QStringLiteral(" Historia"), this);
     m_history->setAccessibleName(QStringLiteral("Historia"));
-    for (QPushButton *button : {m_add, m_edit, m_delete, m_history})
+    m_print = new QPushButton(QStringLiteral(" Drukuj"), this);
+    m_print->setObjectName(QStringLiteral("WizytyPrintBtn"));
+    m_print->setToolTip(QStringLiteral("Drukuj wizytę"));
+    m_print->setAccessibleName(QStringLiteral("Drukuj"));
+    for (QPushButton *button : {m_add, m_edit, m_delete, m_print, m_history})
         side->addWidget(button);
     side->addStretch(1);
     layout->addLayout(side);
@@ -107,13 +112,25 @@ VisitsPage::VisitsPage(store::DataStore *store, QWidget *parent)
     connect(m_edit, &QPushButton::clicked, this, &VisitsPage::editVisit);
     connect(m_delete, &QPushButton::clicked, this, &VisitsPage::deleteVisit);
     connect(m_history, &QPushButton::clicked, this, &VisitsPage::showHistory);
+    connect(m_print, &QPushButton::clicked, this, &VisitsPage::printVisit);
     connect(m_list, &QTableView::doubleClicked, this, &VisitsPage::editVisit);
 
     m_window = new VisitWindow(store, this);
     connect(m_window, &VisitWindow::refreshRequested, this, &VisitsPage::refreshRequested);
+    connect(m_window, &VisitWindow::printRequested, this, &VisitsPage::printRequested);
     // Re-read for a change made here or on another workstation.
     connect(m_listQuery, &store::Dataset::refreshed, this, &VisitsPage::showListRead);
     updateButtons();
+}
+
+void VisitsPage::printVisit()
+{
+    const int visit = currentVisit();
+    if (m_model->rowCount() == 0 || visit <= 0) {
+        Messages::information(VisitSheet::NothingToPrint, this);
+        return;
+    }
+    emit printRequested(visit);
 }
 
 void VisitsPage::activate(int patient, int doctor)

@@ -49,8 +49,12 @@ public slots:
     void editVisit();
     void deleteVisit();
     void showHistory();
+    // " Drukuj": the visit chosen in the list, to be printed.
+    void printVisit();
 
 signals:
+    // The visit's sheet is to be shown in the preview (from the list or from the visit window).
+    void printRequested(int visitId);
     // Other views of the named data read it again (the catalogue and dictionary windows' changes).
     void refreshRequested(const QString &prefix);
     // " Historia": the history of the selected visit's patient (0 for a visit left without one).
@@ -86,6 +90,7 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_history = nullptr;
+    QPushButton *m_print = nullptr;
     VisitWindow *m_window = nullptr;
 };
 

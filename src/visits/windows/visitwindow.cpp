@@ -11,6 +11,7 @@
 #include "core/widgets/messages.h"
 #include "schedule/doctorrepository.h"
 #include "visits/pricecatalogue.h"
+#include "visits/visitsheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -199,6 +200,12 @@ VisitWindow::VisitWindow(store::RecordStore *store, QWidget *parent)
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
+    auto *print = new QPushButton(QStringLiteral("Drukuj"), this);
+    print->setObjectName(QStringLiteral("kPrintBtn"));
+    print->setToolTip(QStringLiteral("Drukuj wizytę"));
+    print->setAutoDefault(false);
+    connect(print, &QPushButton::clicked, this, &VisitWindow::printVisit);
+    bottom->addWidget(print);
     m_close = new QPushButton(QStringLiteral("Zamknij"), this);
     m_close->setAutoDefault(false);
     bottom->addWidget(m_close);
@@ -556,31 +563,11 @@ bool VisitWindow::finish()
     if (answer == Messages::Answer::Cancel)
         return false;
     if (answer == Messages::Answer::Yes) {
-        // A booking that cannot be written stops the save before anything is written.
-        const Booking next = m_next->booking();
-        const int doctor = m_currentDoctor;
-        if (booking) {
-            if (const QString problem = AppointmentBooking::problem(doctor, next); !problem.isEmpty()) {
-                Messages::warning(problem, this);
-                m_next->hourBox()->setFocus();
-                return false;
-            }
-        }
-        const Visit &visit = m_session->visit();
-        const auto bookAlong = [this, booking, next, doctor, &visit](QString *error) {
-            return !booking
-                   || AppointmentBooking(m_repository.store()).book(visit.patient, doctor, next, visit.number, error);
-        };
-        const store::WriteResult written = m_session->save(bookAlong);
-        if (!written.ok()) {
-            Messages::error(written.message, this);
-            if (written.message == NextAppointment::HourTakenMessage)
-                m_next->rebuildHours();
+        bool booked = false;
+        if (!storeVisit(&booked))
             return false;
-        }
-        m_saved = true;
         emit refreshRequested(QStringLiteral("WIZYTY"));
-        if (booking)
+        if (booked)
             emit refreshRequested(QStringLiteral("TERMINY"));
         return true;
     }
@@ -590,6 +577,63 @@ bool VisitWindow::finish()
         return false;
     }
     return true;
+}
+
+bool VisitWindow::storeVisit(bool *booked)
+{
+    const bool booking = m_next->isBooking();
+    // A booking that cannot be written stops the save before anything is written.
+    const Booking next = m_next->booking();
+    const int doctor = m_currentDoctor;
+    if (booking) {
+        if (const QString problem = AppointmentBooking::problem(doctor, next); !problem.isEmpty()) {
+            Messages::warning(problem, this);
+            m_next->hourBox()->setFocus();
+            return false;
+        }
+    }
+    const Visit &visit = m_session->visit();
+    const auto bookAlong = [this, booking, next, doctor, &visit](QString *error) {
+        return !booking || AppointmentBooking(m_repository.store()).book(visit.patient, doctor, next, visit.number, error);
+    };
+    const store::WriteResult written = m_session->save(bookAlong);
+    if (!written.ok()) {
+        Messages::error(written.message, this);
+        if (written.message == NextAppointment::HourTakenMessage)
+            m_next->rebuildHours();
+        return false;
+    }
+    m_saved = true;
+    *booked = booking;
+    return true;
+}
+
+void VisitWindow::printVisit()
+{
+    if (!m_session || m_panel->isVisible())
+        return;
+    bool booked = false;
+    takeHeaderInput();
+    m_photos->keepNote();
+    if (changed() || m_next->isBooking()) {
+        if (!storeVisit(&booked)) {
+            emit refreshRequested(QStringLiteral("WIZYTY"));
+            return;
+        }
+        // Stored now: closing later neither asks again nor removes anything, and the booking
+        // just written is not written a second time.
+        m_asOpened = m_session->visit();
+        m_next->load(m_session->visit().patient, m_currentDoctor);
+        showLines(0);
+    }
+    const int id = m_session->visit().id;
+    if (id <= 0)
+        Messages::information(VisitSheet::NothingToPrint, this);
+    else
+        emit printRequested(id);
+    emit refreshRequested(QStringLiteral("WIZYTY"));
+    if (booked)
+        emit refreshRequested(QStringLiteral("TERMINY"));
 }
 
 void VisitWindow::closeVisit()

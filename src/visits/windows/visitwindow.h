@@ -56,9 +56,13 @@ public:
 signals:
     // Rows of these tables were written and kept (the local refresh of this workstation).
     void refreshRequested(const QString &prefix);
+    // The stored visit is to be printed (its sheet in the preview).
+    void printRequested(int visitId);
 
 public slots:
     void closeVisit(); // "Zamknij": the question, then the visit kept or dropped
+    // "Drukuj": the visit stored as "Tak" on closing stores it (without asking), then printed.
+    void printVisit();
     void addLine();
     void editLine();
     void deleteLine();
@@ -90,6 +94,9 @@ private:
     void takeHeaderInput();
     bool changed() const;
     bool finish(); // true when the window may close
+    // Writes the visit and the appointment being booked, as "Tak" on closing; false after the
+    // message. *booked: an appointment was written with it.
+    bool storeVisit(bool *booked);
 
     VisitRepository m_repository;
     std::optional<VisitSession> m_session;

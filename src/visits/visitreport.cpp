@@ -1,7 +1,7 @@
 #include "visitreport.h"
 
-#include "reportbuilder.h"
-#include "reporttable.h"
+#include "reports/reportbuilder.h"
+#include "reports/reporttable.h"
 
 #include "core/dates.h"
 

@@ -8,6 +8,15 @@
 
 namespace vortan::reports {
 
+QString DayVisits::statement()
+{
+    return QStringLiteral(
+        "select W.DATA, W.GODZINA, L.LID, L.TYTULLEKARZA, L.NAZWALEKARZA, L.OPIS as LEKARZOPIS, "
+        "P.IMIE, P.NAZWISKO, P.PESEL as PACJENTPESEL, P.URODZONY, P.ADRES, P.MIASTO, W.PRZEBIEG "
+        "from WIZYTY W inner join LEKARZE L on W.LEKARZ = L.LID inner join PACJENCI P on W.PACJENT = P.ID "
+        "where W.DATA >= ? and W.DATA <= ? order by W.DATA, L.LID, W.GODZINA, W.ID");
+}
+
 std::optional<QList<DayVisits::Row>> DayVisits::collect(const QSqlDatabase &db, const QDate &from, const QDate &to,
                                                         QString *error)
 {
@@ -15,11 +24,7 @@ std::optional<QList<DayVisits::Row>> DayVisits::collect(const QSqlDatabase &db, 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // Named columns: the doctor's and the patient's rows share names (PESEL, OPIS, ID).
-    query.prepare(QStringLiteral(
-        "select W.DATA, W.GODZINA, L.LID, L.TYTULLEKARZA, L.NAZWALEKARZA, L.OPIS as LEKARZOPIS, "
-        "P.IMIE, P.NAZWISKO, P.PESEL as PACJENTPESEL, P.URODZONY, P.ADRES, P.MIASTO, W.PRZEBIEG "
-        "from WIZYTY W inner join LEKARZE L on W.LEKARZ = L.LID inner join PACJENCI P on W.PACJENT = P.ID "
-        "where W.DATA >= ? and W.DATA <= ? order by W.DATA, L.LID, W.GODZINA, W.ID"));
+    query.prepare(statement());
     query.addBindValue(from);
     query.addBindValue(to);
     if (!query.exec()) {

@@ -32,6 +32,8 @@ public:
 
     static inline const QString NoVisits = QStringLiteral("Brak wizyt z podanego dnia.");
 
+    // The one statement the report reads its rows with (bound values: the criteria).
+    static QString statement();
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, const QDate &from, const QDate &to, QString *error);
     static RenderedReport report(const QDate &from, const QDate &to, const QList<Row> &rows,
                                  const PracticeDetails &practice, const QDate &printed);

@@ -9,6 +9,17 @@
 
 namespace vortan::reports {
 
+QString Debtors::statement()
+{
+    return QStringLiteral(
+        "select P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO, D.WINIEN, D.WPLATA, D.SALDO "
+        "from (select W.PACJENT, sum(cast(W.WINIEN as numeric(18,4))) as WINIEN, "
+        "sum(cast(W.WPLATA as numeric(18,4))) as WPLATA, sum(cast(W.SALDO as numeric(18,4))) as SALDO "
+        "from WIZYTY W group by W.PACJENT having sum(cast(W.SALDO as numeric(18,4))) < 0) D "
+        "inner join PACJENCI P on P.ID = D.PACJENT "
+        "order by P.NAZWISKO, P.IMIE, P.ID");
+}
+
 std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, QString *error)
 {
     store::ReadTransaction read(db);
@@ -17,13 +28,7 @@ std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, QStr
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // the sums stay exact
     // Balances summed as NUMERIC(18,4), so a patient whose payments cover his visits sums to
     // exactly zero; the visits are summed per patient before the patients are read.
-    query.prepare(QStringLiteral(
-        "select P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO, D.WINIEN, D.WPLATA, D.SALDO "
-        "from (select W.PACJENT, sum(cast(W.WINIEN as numeric(18,4))) as WINIEN, "
-        "sum(cast(W.WPLATA as numeric(18,4))) as WPLATA, sum(cast(W.SALDO as numeric(18,4))) as SALDO "
-        "from WIZYTY W group by W.PACJENT having sum(cast(W.SALDO as numeric(18,4))) < 0) D "
-        "inner join PACJENCI P on P.ID = D.PACJENT "
-        "order by P.NAZWISKO, P.IMIE, P.ID"));
+    query.prepare(statement());
     if (!query.exec()) {
         if (error)
             *error = query.lastError().text();

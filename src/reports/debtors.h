@@ -23,6 +23,8 @@ public:
         Money balance; // negative
     };
 
+    // The one statement the report reads its rows with (bound values: the criteria).
+    static QString statement();
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, QString *error);
     static RenderedReport report(const QList<Row> &rows, const Practice &practice, const QDate &printed);
     static CsvTable table(const QList<Row> &rows);

@@ -13,6 +13,14 @@
 
 namespace vortan::reports {
 
+QString DoctorVisits::statement()
+{
+    return QStringLiteral(
+        "select W.LEKARZ, L.TYTULLEKARZA, L.NAZWALEKARZA, W.DATA, W.PACJENTINFO, W.WINIEN, W.WPLATA, W.SALDO "
+        "from WIZYTY W inner join LEKARZE L on W.LEKARZ = L.LID "
+        "where W.DATA >= ? and W.DATA <= ? order by W.LEKARZ, W.DATA, W.GODZINA, W.ID");
+}
+
 bool DoctorVisits::mayPrintPeriod(store::RecordStore *store, int currentLid, const QString &typedPassword)
 {
     if (!store || currentLid <= 0)
@@ -31,10 +39,7 @@ std::optional<QList<DoctorVisits::Row>> DoctorVisits::collect(const QSqlDatabase
     store::ReadTransaction read(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select W.LEKARZ, L.TYTULLEKARZA, L.NAZWALEKARZA, W.DATA, W.PACJENTINFO, W.WINIEN, W.WPLATA, W.SALDO "
-        "from WIZYTY W inner join LEKARZE L on W.LEKARZ = L.LID "
-        "where W.DATA >= ? and W.DATA <= ? order by W.LEKARZ, W.DATA, W.GODZINA, W.ID"));
+    query.prepare(statement());
     query.addBindValue(criteria.from);
     query.addBindValue(criteria.to);
     if (!query.exec()) {

@@ -35,6 +35,8 @@ public:
     // scrambled equals the stored bytes.
     static bool mayPrintPeriod(store::RecordStore *store, int currentLid, const QString &typedPassword);
 
+    // The one statement the report reads its rows with (bound values: the criteria).
+    static QString statement();
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, const Criteria &criteria, QString *error);
     static RenderedReport report(const Criteria &criteria, const QList<Row> &rows, const Practice &practice,
                                  const QDate &printed);

@@ -19,11 +19,16 @@ QString nameOf(const QVariant &surname, const QVariant &firstName)
 
 } // namespace
 
+QString PatientTurnover::statement()
+{
+    return QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?");
+}
+
 std::optional<QString> PatientTurnover::patientName(const QSqlDatabase &db, int patient, QString *error)
 {
     store::ReadTransaction read(db);
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"));
+    query.prepare(statement());
     query.addBindValue(patient);
     if (!query.exec()) {
         if (error)

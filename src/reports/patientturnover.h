@@ -30,6 +30,8 @@ public:
     static inline const QString Collecting = QStringLiteral("Zbieranie danych - proszę czekać...");
 
     // The patient's surname and first name; nullopt when there is no such patient.
+    // The one statement the report reads its rows with (bound values: the criteria).
+    static QString statement();
     static std::optional<QString> patientName(const QSqlDatabase &db, int patient, QString *error);
     // Refuses a patient that is not chosen (ID 0): that would match every patient without a referrer.
     static std::optional<Result> collect(const QSqlDatabase &db, int patient, const QDate &from, const QDate &to,

@@ -32,15 +32,20 @@ QString QuantitySummary::kindText(Kind kind)
     return {};
 }
 
+QString QuantitySummary::statement(Kind kind)
+{
+    return QStringLiteral("select T.OPIS, count(*) from %1 T inner join WIZYTY W on T.WIZYTA = W.ID "
+                                 "where W.DATA >= ? and W.DATA <= ? group by T.OPIS order by T.OPIS")
+                      .arg(tableOf(kind));
+}
+
 std::optional<QList<QuantitySummary::Row>> QuantitySummary::collect(const QSqlDatabase &db, const Criteria &criteria,
                                                                     QString *error)
 {
     store::ReadTransaction read(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select T.OPIS, count(*) from %1 T inner join WIZYTY W on T.WIZYTA = W.ID "
-                                 "where W.DATA >= ? and W.DATA <= ? group by T.OPIS order by T.OPIS")
-                      .arg(tableOf(criteria.kind)));
+    query.prepare(statement(criteria.kind));
     query.addBindValue(criteria.from);
     query.addBindValue(criteria.to);
     if (!query.exec()) {

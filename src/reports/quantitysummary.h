@@ -26,6 +26,8 @@ public:
 
     // "Rozpoznań", "Leczeń", "Materiałów"
     static QString kindText(Kind kind);
+    // The one statement the report reads its rows with (bound values: the criteria).
+    static QString statement(Kind kind);
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, const Criteria &criteria, QString *error);
     static RenderedReport report(const Criteria &criteria, const QList<Row> &rows, const Practice &practice,
                                  const QDate &printed);

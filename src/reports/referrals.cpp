@@ -7,16 +7,21 @@
 
 namespace vortan::reports {
 
+QString Referrals::statement()
+{
+    return QStringLiteral(
+        "select R.ID, R.NAZWISKO, R.IMIE, R.ADRES, R.MIASTO, P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO "
+        "from PACJENCI P inner join PACJENCI R on P.EXTID = R.ID "
+        "where P.EXTID <> 0 and P.EXTID <> P.ID "
+        "order by R.NAZWISKO, R.IMIE, R.ID, P.NAZWISKO, P.IMIE, P.ID");
+}
+
 std::optional<QList<Referrals::Row>> Referrals::collect(const QSqlDatabase &db, QString *error)
 {
     store::ReadTransaction read(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "select R.ID, R.NAZWISKO, R.IMIE, R.ADRES, R.MIASTO, P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO "
-        "from PACJENCI P inner join PACJENCI R on P.EXTID = R.ID "
-        "where P.EXTID <> 0 and P.EXTID <> P.ID "
-        "order by R.NAZWISKO, R.IMIE, R.ID, P.NAZWISKO, P.IMIE, P.ID"));
+    query.prepare(statement());
     if (!query.exec()) {
         if (error)
             *error = query.lastError().text();

@@ -27,6 +27,8 @@ public:
 
     // Referrers by name, the patients of each by name; a patient naming himself, or a referrer
     // that no longer exists, is left out.
+    // The one statement the report reads its rows with (bound values: the criteria).
+    static QString statement();
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, QString *error);
     static RenderedReport report(const QList<Row> &rows, const Practice &practice, const QDate &printed);
     static CsvTable table(const QList<Row> &rows);

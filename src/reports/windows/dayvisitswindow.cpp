@@ -16,6 +16,7 @@ namespace vortan::reports {
 DayVisitsWindow::DayVisitsWindow(store::RecordStore *store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("TWizytyDniaForm"));
+    setMinimumWidth(340);
     setWindowTitle(QStringLiteral("Drukuj zestawienie wizyt z dnia"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Zestawienie wizyt będzie według dat Od - Do"), this));

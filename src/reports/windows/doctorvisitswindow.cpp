@@ -19,6 +19,7 @@ namespace vortan::reports {
 DoctorVisitsWindow::DoctorVisitsWindow(store::RecordStore *store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("TLekarzZestForm"));
+    setMinimumWidth(340);
     setWindowTitle(QStringLiteral("Zestawienie wizyt Lekarza"));
     auto *layout = new QVBoxLayout(this);
     auto *kind = new QGroupBox(QStringLiteral("Typ raportu:"), this);

@@ -16,6 +16,7 @@ namespace vortan::reports {
 PatientTurnoverWindow::PatientTurnoverWindow(store::RecordStore *store, QWidget *parent) : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("TObrotyForm"));
+    setMinimumWidth(340);
     setWindowTitle(QStringLiteral("Obroty wybranego Pacjenta"));
     auto *layout = new QVBoxLayout(this);
     m_patientName = new QLabel(this);

@@ -19,6 +19,7 @@ QuantitySummaryWindow::QuantitySummaryWindow(store::RecordStore *store, QWidget 
     : QDialog(parent), m_store(store)
 {
     setObjectName(QStringLiteral("TIloscForm"));
+    setMinimumWidth(340);
     setWindowTitle(QStringLiteral("Zestawienie ilościowe"));
     auto *layout = new QVBoxLayout(this);
     auto *kindForm = new QFormLayout;

@@ -10,11 +10,14 @@ namespace vortan::reports {
 
 QString DayVisits::statement()
 {
+    // Named columns: the doctor's and the patient's rows share names (PESEL, OPIS, ID). The
+    // period's visits come first by the date index (outer joins keep that order whatever the index
+    // statistics say; the null tests keep only visits with their doctor and patient).
     return QStringLiteral(
         "select W.DATA, W.GODZINA, L.LID, L.TYTULLEKARZA, L.NAZWALEKARZA, L.OPIS as LEKARZOPIS, "
         "P.IMIE, P.NAZWISKO, P.PESEL as PACJENTPESEL, P.URODZONY, P.ADRES, P.MIASTO, W.PRZEBIEG "
-        "from WIZYTY W inner join LEKARZE L on W.LEKARZ = L.LID inner join PACJENCI P on W.PACJENT = P.ID "
-        "where W.DATA >= ? and W.DATA <= ? order by W.DATA, L.LID, W.GODZINA, W.ID");
+        "from WIZYTY W left join LEKARZE L on W.LEKARZ = L.LID left join PACJENCI P on W.PACJENT = P.ID "
+        "where W.DATA >= ? and W.DATA <= ? and L.LID is not null and P.ID is not null order by W.DATA, L.LID, W.GODZINA, W.ID");
 }
 
 std::optional<QList<DayVisits::Row>> DayVisits::collect(const QSqlDatabase &db, const QDate &from, const QDate &to,
@@ -23,7 +26,6 @@ std::optional<QList<DayVisits::Row>> DayVisits::collect(const QSqlDatabase &db, 
     store::ReadTransaction read(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // Named columns: the doctor's and the patient's rows share names (PESEL, OPIS, ID).
     query.prepare(statement());
     query.addBindValue(from);
     query.addBindValue(to);

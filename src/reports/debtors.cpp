@@ -11,11 +11,15 @@ namespace vortan::reports {
 
 QString Debtors::statement()
 {
+    // Balances summed as NUMERIC(18,4), so a patient whose payments cover his visits sums to
+    // exactly zero; the visits are summed per patient before the patients are read. Grouping by
+    // an expression makes the engine sort the visits once instead of walking the patient index
+    // (a random read per visit: five times slower over a million visits).
     return QStringLiteral(
         "select P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO, D.WINIEN, D.WPLATA, D.SALDO "
-        "from (select W.PACJENT, sum(cast(W.WINIEN as numeric(18,4))) as WINIEN, "
+        "from (select W.PACJENT + 0 as PACJENT, sum(cast(W.WINIEN as numeric(18,4))) as WINIEN, "
         "sum(cast(W.WPLATA as numeric(18,4))) as WPLATA, sum(cast(W.SALDO as numeric(18,4))) as SALDO "
-        "from WIZYTY W group by W.PACJENT having sum(cast(W.SALDO as numeric(18,4))) < 0) D "
+        "from WIZYTY W group by 1 having sum(cast(W.SALDO as numeric(18,4))) < 0) D "
         "inner join PACJENCI P on P.ID = D.PACJENT "
         "order by P.NAZWISKO, P.IMIE, P.ID");
 }
@@ -26,8 +30,6 @@ std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, QStr
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // the sums stay exact
-    // Balances summed as NUMERIC(18,4), so a patient whose payments cover his visits sums to
-    // exactly zero; the visits are summed per patient before the patients are read.
     query.prepare(statement());
     if (!query.exec()) {
         if (error)

@@ -15,10 +15,12 @@ namespace vortan::reports {
 
 QString DoctorVisits::statement()
 {
+    // The period's visits by the date index, each doctor by his number (outer join, then only
+    // visits with a doctor): the order holds whatever the index statistics say.
     return QStringLiteral(
         "select W.LEKARZ, L.TYTULLEKARZA, L.NAZWALEKARZA, W.DATA, W.PACJENTINFO, W.WINIEN, W.WPLATA, W.SALDO "
-        "from WIZYTY W inner join LEKARZE L on W.LEKARZ = L.LID "
-        "where W.DATA >= ? and W.DATA <= ? order by W.LEKARZ, W.DATA, W.GODZINA, W.ID");
+        "from WIZYTY W left join LEKARZE L on W.LEKARZ = L.LID "
+        "where W.DATA >= ? and W.DATA <= ? and L.LID is not null order by W.LEKARZ, W.DATA, W.GODZINA, W.ID");
 }
 
 bool DoctorVisits::mayPrintPeriod(store::RecordStore *store, int currentLid, const QString &typedPassword)

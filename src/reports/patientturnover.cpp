@@ -21,6 +21,8 @@ QString nameOf(const QVariant &surname, const QVariant &firstName)
 
 QString PatientTurnover::statement()
 {
+    // The few patients first, then their visits by the patient index (an outer join keeps that
+    // order; the date test drops patients without visits in the period).
     return QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?");
 }
 
@@ -63,7 +65,7 @@ std::optional<PatientTurnover::Result> PatientTurnover::collect(const QSqlDataba
     query.prepare(QStringLiteral(
         "select P.ID, P.NAZWISKO, P.IMIE, W.DATA, sum(cast(W.WINIEN as numeric(18,4))), "
         "sum(cast(W.WPLATA as numeric(18,4))), sum(cast(W.SALDO as numeric(18,4))) "
-        "from PACJENCI P inner join WIZYTY W on W.PACJENT = P.ID "
+        "from PACJENCI P left join WIZYTY W on W.PACJENT = P.ID "
         "where (P.ID = ? or P.EXTID = ?) and W.DATA >= ? and W.DATA <= ? "
         "group by P.ID, P.NAZWISKO, P.IMIE, W.DATA order by P.NAZWISKO, P.IMIE, P.ID, W.DATA"));
     query.addBindValue(patient);

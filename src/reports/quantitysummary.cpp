@@ -34,8 +34,10 @@ QString QuantitySummary::kindText(Kind kind)
 
 QString QuantitySummary::statement(Kind kind)
 {
-    return QStringLiteral("select T.OPIS, count(*) from %1 T inner join WIZYTY W on T.WIZYTA = W.ID "
-                                 "where W.DATA >= ? and W.DATA <= ? group by T.OPIS order by T.OPIS")
+    // The visits of the period first (date index), then their entries: an outer join keeps that
+    // order whatever the index statistics say, and the null test makes it an inner join again.
+    return QStringLiteral("select T.OPIS, count(*) from WIZYTY W left join %1 T on T.WIZYTA = W.ID "
+                          "where W.DATA >= ? and W.DATA <= ? and T.ID is not null group by T.OPIS order by T.OPIS")
                       .arg(tableOf(kind));
 }
 

@@ -23,14 +23,19 @@ QString PatientTurnover::statement()
 {
     // The few patients first, then their visits by the patient index (an outer join keeps that
     // order; the date test drops patients without visits in the period).
-    return QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?");
+    return QStringLiteral(
+        "select P.ID, P.NAZWISKO, P.IMIE, W.DATA, sum(cast(W.WINIEN as numeric(18,4))), "
+        "sum(cast(W.WPLATA as numeric(18,4))), sum(cast(W.SALDO as numeric(18,4))) "
+        "from PACJENCI P left join WIZYTY W on W.PACJENT = P.ID "
+        "where (P.ID = ? or P.EXTID = ?) and W.DATA >= ? and W.DATA <= ? "
+        "group by P.ID, P.NAZWISKO, P.IMIE, W.DATA order by P.NAZWISKO, P.IMIE, P.ID, W.DATA");
 }
 
 std::optional<QString> PatientTurnover::patientName(const QSqlDatabase &db, int patient, QString *error)
 {
     store::ReadTransaction read(db);
     QSqlQuery query(db);
-    query.prepare(statement());
+    query.prepare(QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"));
     query.addBindValue(patient);
     if (!query.exec()) {
         if (error)
@@ -62,12 +67,7 @@ std::optional<PatientTurnover::Result> PatientTurnover::collect(const QSqlDataba
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // the sums stay exact
-    query.prepare(QStringLiteral(
-        "select P.ID, P.NAZWISKO, P.IMIE, W.DATA, sum(cast(W.WINIEN as numeric(18,4))), "
-        "sum(cast(W.WPLATA as numeric(18,4))), sum(cast(W.SALDO as numeric(18,4))) "
-        "from PACJENCI P left join WIZYTY W on W.PACJENT = P.ID "
-        "where (P.ID = ? or P.EXTID = ?) and W.DATA >= ? and W.DATA <= ? "
-        "group by P.ID, P.NAZWISKO, P.IMIE, W.DATA order by P.NAZWISKO, P.IMIE, P.ID, W.DATA"));
+    query.prepare(statement());
     query.addBindValue(patient);
     query.addBindValue(patient);
     query.addBindValue(from);

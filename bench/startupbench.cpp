@@ -1,7 +1,7 @@
 // Time from launch to the enabled main window, embedded, on an empty practice database and on one
 // with 100 000 patients and about 20 000 appointments. Prints the figures; the goal is under 1 s.
 //
-//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup|chart|invoices|visits] [--megabytes N]
+//   build/bin/vortan-bench [--patients N] [--runs N] [--only book|patients|backup|chart|invoices|visits|management] [--megabytes N]
 #include "backupbench.h"
 #include "chartbench.h"
 #include "benchsupport.h"
@@ -11,6 +11,7 @@
 #include "schedulebench.h"
 #include "invoicesbench.h"
 #include "visitsbench.h"
+#include "managementreportsbench.h"
 
 #include "app/startup.h"
 #include "app/mainwindow.h"
@@ -129,6 +130,10 @@ int main(int argc, char *argv[])
     }
     if (only == QLatin1String("book")) {
         measureAppointmentBook(runs);
+        return 0;
+    }
+    if (only == QLatin1String("management")) {
+        measureManagementReports(runs);
         return 0;
     }
     if (only == QLatin1String("visits")) {

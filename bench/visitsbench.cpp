@@ -101,6 +101,12 @@ bool preparePractice(const QString &folder)
 
 } // namespace
 
+QString keptVisitsPractice()
+{
+    const QString folder = benchFolder();
+    return preparePractice(folder) ? folder : QString();
+}
+
 void measureVisits(int runs)
 {
     out() << "Visits\n" << Qt::flush;

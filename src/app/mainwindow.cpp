@@ -20,7 +20,14 @@
 #include "patients/registerrepair.h"
 #include "schedule/windows/reminderwindow.h"
 #include "core/widgets/busycursor.h"
+#include "reports/debtors.h"
 #include "reports/endoreport.h"
+#include "reports/referrals.h"
+#include "reports/windows/dayvisitswindow.h"
+#include "reports/windows/doctorvisitswindow.h"
+#include "reports/windows/patientturnoverwindow.h"
+#include "reports/windows/quantitysummarywindow.h"
+#include "reports/windows/statisticswindow.h"
 #include "reports/schedulereport.h"
 #include "reports/windows/invoiceprintsettingswindow.h"
 #include "visits/visitreport.h"
@@ -250,7 +257,7 @@ void MainWindow::createMenus()
 
     QMenu *reports = menuBar()->addMenu(QStringLiteral("Raporty"));
     reports->setObjectName(QStringLiteral("RaportyMenu"));
-    reports->menuAction()->setVisible(false); // shown once it holds a report
+    createReportsMenu(reports);
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("Pomoc"));
     m_helpMenu->setObjectName(QStringLiteral("PomocMenu"));
@@ -475,6 +482,86 @@ void MainWindow::printVisit(int visitId)
     }
     // The visit sheet is looked at before anything else is done.
     reports::PrintPreviewWindow::preview(reports::visitReport(*sheet, QDateTime::currentDateTime()), true);
+}
+
+namespace {
+
+// The one criteria window of a kind, made on first use; it sends what it prints to the preview.
+template<class Window>
+Window *reportWindow(QWidget *owner, store::DataStore *store, bool modalPreview)
+{
+    if (auto *window = owner->findChild<Window *>())
+        return window;
+    auto *window = new Window(store, owner);
+    QObject::connect(window, &Window::reportReady, owner, [modalPreview](const reports::RenderedReport &report) {
+        reports::PrintPreviewWindow::preview(report, modalPreview);
+    });
+    return window;
+}
+
+void showReportWindow(QDialog *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// A report without criteria: collected, laid out and shown at once.
+template<class Report>
+void previewReport(QWidget *owner, store::DataStore *store)
+{
+    QString error;
+    std::optional<QList<typename Report::Row>> rows;
+    {
+        BusyCursor busy;
+        rows = Report::collect(store->database(), &error);
+    }
+    if (!rows) {
+        Messages::error(error, owner);
+        return;
+    }
+    reports::PrintPreviewWindow::preview(
+        Report::report(*rows, reports::PracticeDetails::read(store).practice, QDate::currentDate()));
+}
+
+} // namespace
+
+void MainWindow::createReportsMenu(QMenu *menu)
+{
+    // In the order the practice has always had them; every report opens the preview.
+    const auto add = [this, menu](const QString &caption, auto show) {
+        connect(menu->addAction(caption), &QAction::triggered, this, [this, show] {
+            if (m_store)
+                show();
+        });
+    };
+    add(QStringLiteral("Zestawienie ilościowe"), [this] {
+        auto *window = reportWindow<reports::QuantitySummaryWindow>(this, m_store, false);
+        window->reset(QDate::currentDate());
+        showReportWindow(window);
+    });
+    add(QStringLiteral("Zestawienie wizyt Lekarza"), [this] {
+        auto *window = reportWindow<reports::DoctorVisitsWindow>(this, m_store, false);
+        window->reset(schedule::CurrentDoctor::instance().lid(), QDate::currentDate());
+        showReportWindow(window);
+    });
+    add(QStringLiteral("Zestawienie wizyt z dnia"), [this] {
+        auto *window = reportWindow<reports::DayVisitsWindow>(this, m_store, true);
+        window->reset(QDate::currentDate());
+        showReportWindow(window);
+    });
+    add(QStringLiteral("Pacjenci z polecenia"), [this] { previewReport<reports::Referrals>(this, m_store); });
+    add(QStringLiteral("Zestawienie dłużników"), [this] { previewReport<reports::Debtors>(this, m_store); });
+    add(QStringLiteral("Obroty wybranego Pacjenta"), [this] {
+        auto *window = reportWindow<reports::PatientTurnoverWindow>(this, m_store, false);
+        window->reset(patients::CurrentPatient::instance().id(), QDate::currentDate());
+        showReportWindow(window);
+    });
+    add(QStringLiteral("Statystyka"), [this] {
+        auto *window = reportWindow<reports::StatisticsWindow>(this, m_store, true);
+        window->reset(QDate::currentDate());
+        showReportWindow(window);
+    });
 }
 
 void MainWindow::setServiceItemsVisible(bool visible)

@@ -177,6 +177,7 @@ private:
     void createMenus();
     void createStatusBar();
     void createPrintMenus();
+    void createReportsMenu(QMenu *menu);
     void createReminderControls();
     void openReminders(bool atStart);
     void readWorkstationSettings();

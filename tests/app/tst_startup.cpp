@@ -379,8 +379,17 @@ void TstStartup::commandsNotBuiltYetAreDisabled()
         if (!item->isSeparator())
             QVERIFY2(item->isEnabled() == built.contains(item->text()), qPrintable(item->text()));
     for (QAction *item : main->menuBar()->actions())
-        if (item->menu() && item->menu()->objectName() == QStringLiteral("RaportyMenu"))
-            QVERIFY(!item->isVisible()); // no report yet
+        if (item->menu() && item->menu()->objectName() == QStringLiteral("RaportyMenu")) {
+            QStringList reports;
+            for (QAction *report : item->menu()->actions())
+                if (report->isEnabled())
+                    reports << report->text();
+            QCOMPARE(reports, (QStringList{QStringLiteral("Zestawienie ilościowe"), QStringLiteral("Zestawienie wizyt Lekarza"),
+                                           QStringLiteral("Zestawienie wizyt z dnia"), QStringLiteral("Pacjenci z polecenia"),
+                                           QStringLiteral("Zestawienie dłużników"), QStringLiteral("Obroty wybranego Pacjenta"),
+                                           QStringLiteral("Statystyka")}));
+            QVERIFY(item->isVisible());
+        }
     // The service repairs work: on a new practice there is nothing to repair.
     for (QAction *item : main->helpMenu()->actions())
         if (item->text() == QStringLiteral("Brakujące wizyty"))

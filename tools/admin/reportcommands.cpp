@@ -5,6 +5,7 @@
 #include "databasetarget.h"
 #include "invoicereportcommand.h"
 #include "historyreportcommand.h"
+#include "managementreportcommands.h"
 #include "schedulereportcommand.h"
 #include "visitreportcommand.h"
 
@@ -111,6 +112,32 @@ const QList<ReportCommand> &reportCommands()
         {QStringLiteral("visit"), QStringLiteral("--visit ID --pdf PLIK"),
          QStringLiteral("wydruk wizyty (karta wizyty do podpisu pacjenta)"), {QStringLiteral("--visit"), QStringLiteral("--pdf")},
          {QStringLiteral("--visit"), QStringLiteral("--pdf")}, visitReportCommand, {}},
+        {QStringLiteral("quantities"),
+         QStringLiteral("--kind diagnoses|treatments|materials [--from DATA] [--to DATA] --pdf PLIK|--csv PLIK"),
+         QStringLiteral("zestawienie ilościowe rozpoznań, leczeń albo materiałów (domyślnie od miesiąca do dziś)"),
+         {QStringLiteral("--kind"), QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--pdf"), QStringLiteral("--csv")},
+         {QStringLiteral("--kind")}, quantitiesReport, {}},
+        {QStringLiteral("doctor-visits"), QStringLiteral("[--from DATA --to DATA --doctor LID] --pdf PLIK|--csv PLIK"),
+         QStringLiteral("zestawienie wizyt Lekarza za dziś; za okres z hasłem Lekarza w zmiennej VORTAN_PASSWORD"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--doctor"), QStringLiteral("--pdf"), QStringLiteral("--csv")},
+         {}, doctorVisitsReport, {}},
+        {QStringLiteral("day-visits"), QStringLiteral("[--from DATA] [--to DATA] --pdf PLIK|--csv PLIK"),
+         QStringLiteral("zestawienie wizyt z dnia albo z okresu (domyślnie dziś)"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--pdf"), QStringLiteral("--csv")}, {}, dayVisitsReport, {}},
+        {QStringLiteral("patient-turnover"), QStringLiteral("--patient ID [--from DATA] [--to DATA] --pdf PLIK|--csv PLIK"),
+         QStringLiteral("obroty Pacjenta i pacjentów z jego polecenia (domyślnie od 1 stycznia)"),
+         {QStringLiteral("--patient"), QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--pdf"), QStringLiteral("--csv")},
+         {QStringLiteral("--patient")}, patientTurnoverReport, {}},
+        {QStringLiteral("debtors"), QStringLiteral("--pdf PLIK|--csv PLIK"), QStringLiteral("zestawienie dłużników"),
+         {QStringLiteral("--pdf"), QStringLiteral("--csv")}, {}, debtorsReport, {}},
+        {QStringLiteral("referrals"), QStringLiteral("--pdf PLIK|--csv PLIK"), QStringLiteral("pacjenci z polecenia"),
+         {QStringLiteral("--pdf"), QStringLiteral("--csv")}, {}, referralsReport, {}},
+        {QStringLiteral("statistics"),
+         QStringLiteral("[--from DATA] [--to DATA] [--sex K|M] [--age >|>=|<|<=|= --years N] --pdf PLIK"),
+         QStringLiteral("statystyka wizyt według płci i wieku Pacjentów (domyślnie od 1 stycznia)"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--sex"), QStringLiteral("--age"), QStringLiteral("--years"),
+          QStringLiteral("--pdf")},
+         {QStringLiteral("--pdf")}, statisticsReport, {}},
     };
     return commands;
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "reports/managementreport.h"
+
+#include <QTime>
+
+#include <optional>
+
+namespace vortan::reports {
+
+// "Zestawienie wizyt z dnia": the visits of a day or a period, each with the patient's particulars
+// and the course of the visit, grouped by date and doctor with a line for the doctor's signature.
+class DayVisits
+{
+public:
+    struct Row
+    {
+        QDate date;
+        QTime time;
+        int lid = 0;
+        QString doctorTitle;
+        QString doctorName;
+        QString doctorLicence; // LEKARZE.OPIS
+        QString firstName;
+        QString surname;
+        QString pesel;
+        QDate born;
+        QString address;
+        QString city;
+        QString course; // PRZEBIEG
+    };
+
+    static inline const QString NoVisits = QStringLiteral("Brak wizyt z podanego dnia.");
+
+    // The one statement the report reads its rows with (bound values: the criteria).
+    static QString statement();
+    static std::optional<QList<Row>> collect(const QSqlDatabase &db, const QDate &from, const QDate &to, QString *error);
+    static RenderedReport report(const QDate &from, const QDate &to, const QList<Row> &rows,
+                                 const PracticeDetails &practice, const QDate &printed);
+    static CsvTable table(const QList<Row> &rows);
+    // "Imię Nazwisko; PESEL: ... ; DATA URODZENIA: ...; ADRES: ..., ..."
+    static QString patientLine(const Row &row);
+};
+
+} // namespace vortan::reports

@@ -1,0 +1,65 @@
+#include "dayvisitswindow.h"
+
+#include "criteriafields.h"
+
+#include "core/widgets/busycursor.h"
+#include "core/widgets/formfields.h"
+#include "core/widgets/messages.h"
+#include "reports/dayvisits.h"
+#include "store/recordstore.h"
+
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
+
+namespace vortan::reports {
+
+DayVisitsWindow::DayVisitsWindow(store::RecordStore *store, QWidget *parent) : QDialog(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("TWizytyDniaForm"));
+    setMinimumWidth(340);
+    setWindowTitle(QStringLiteral("Drukuj zestawienie wizyt z dnia"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Zestawienie wizyt będzie według dat Od - Do"), this));
+    auto *form = new QFormLayout;
+    m_from = addDateField(form, QStringLiteral("Data OD:"), this);
+    m_to = addDateField(form, QStringLiteral("Data DO:"), this);
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(this);
+    m_print = commandButton(QStringLiteral("Drukuj"), QString(), this);
+    buttons->addButton(m_print, QDialogButtonBox::ActionRole);
+    QPushButton *close = commandButton(QStringLiteral("Zamknij"), QString(), this);
+    buttons->addButton(close, QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(m_print, &QPushButton::clicked, this, &DayVisitsWindow::printVisits);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    reset(QDate::currentDate());
+}
+
+void DayVisitsWindow::reset(const QDate &today)
+{
+    m_from->setDate(today);
+    m_to->setDate(today);
+}
+
+void DayVisitsWindow::printVisits()
+{
+    const QDate from = m_from->date();
+    const QDate to = m_to->date();
+    QString error;
+    std::optional<QList<DayVisits::Row>> rows;
+    {
+        BusyCursor busy;
+        rows = DayVisits::collect(m_store->database(), from, to, &error);
+    }
+    if (!rows) {
+        Messages::error(error, this);
+        return;
+    }
+    if (rows->isEmpty()) {
+        Messages::warning(DayVisits::NoVisits, this);
+        return;
+    }
+    emit reportReady(DayVisits::report(from, to, *rows, PracticeDetails::read(m_store), QDate::currentDate()));
+}
+
+} // namespace vortan::reports

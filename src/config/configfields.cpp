@@ -112,8 +112,9 @@ QString ConfigFields::problem(const ConfigField &field, const QVariant &value, c
         break;
     case Kind::Rate:
         if (!v.isEmpty() && !vatRates.contains(v))
-            return field.column + QStringLiteral(": stawki VAT nie ma w tabeli stawek (") + vatRates.join(QStringLiteral(", "))
-                   + QStringLiteral(").");
+            return field.column + (vatRates.isEmpty() ? QStringLiteral(": tabela stawek VAT jest pusta.")
+                                                      : QStringLiteral(": stawki VAT nie ma w tabeli stawek (")
+                                                            + vatRates.join(QStringLiteral(", ")) + QStringLiteral(")."));
         break;
     case Kind::Mask:
         if (!v.trimmed().isEmpty() && !v.contains(QLatin1Char('N'), Qt::CaseInsensitive))

@@ -1,6 +1,7 @@
 #include "backupcommands.h"
 #include "bulkwrites.h"
 #include "chartreportcommand.h"
+#include "configcommand.h"
 #include "billing/amountinwords.h"
 #include "core/money.h"
 #include "databasetarget.h"
@@ -69,6 +70,12 @@ const char *const Usage =
     "                              usuwa wielokrotne wpisy pacjentów bez kart i telefonów /\n"
     "                              wiąże wizyty bez pacjenta z pacjentem o tym nazwisku;\n"
     "                              z --dry-run tylko wypisuje, co by zrobił\n"
+    "  config show [--database DB] ustawienia gabinetu (tabela Cfg), KLUCZ=WARTOŚĆ\n"
+    "  config get KLUCZ [--database DB]\n"
+    "  config set KLUCZ WARTOŚĆ [--database DB]\n"
+    "                              odczytuje / zmienia jedno ustawienie, sprawdzając je jak\n"
+    "                              okno Konfiguracja (np. config set OWNER \"Gabinet\",\n"
+    "                              TIMESLICE 15, STARTHOUR 07:30, OWNERLOGO plik.png)\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -302,6 +309,8 @@ int main(int argc, char *argv[])
     }
     if (command == QLatin1String("repair"))
         return admin::repairCommand(rest, out(), err());
+    if (command == QLatin1String("config"))
+        return admin::configCommand(rest, out(), err());
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});

@@ -1013,14 +1013,20 @@ bool ConfigurationWindow::closeWindow()
 
 void ConfigurationWindow::applyWorkstationOnClosing()
 {
-    // A folder that fails its check keeps the file's previous value rather than blanking it.
-    const auto keepValid = [this](Item item, QString (*check)(const QString &)) {
-        if (m_workstation.isChanged(item) && !check(m_workstation.value(item)).isEmpty())
-            m_workstation.set(item, m_workstation.stored(item));
+    // A two-line file is written only whole and sound: a folder that fails its check leaves the
+    // file as it was rather than blanking a line of it.
+    const auto keepValid = [this](Item program, Item data, QString (*checkProgram)(const QString &),
+                                  QString (*checkData)(const QString &)) {
+        if (!m_workstation.isChanged(program) && !m_workstation.isChanged(data))
+            return;
+        if (!checkProgram(m_workstation.value(program)).isEmpty()
+            || (checkData && !checkData(m_workstation.value(data)).isEmpty())) {
+            m_workstation.set(program, m_workstation.stored(program));
+            m_workstation.set(data, m_workstation.stored(data));
+        }
     };
-    keepValid(Item::TrophyProgram, &FolderChecks::trophyProgram);
-    keepValid(Item::TrophyData, &FolderChecks::trophyData);
-    keepValid(Item::KodakProgram, &FolderChecks::kodakProgram);
+    keepValid(Item::TrophyProgram, Item::TrophyData, &FolderChecks::trophyProgram, &FolderChecks::trophyData);
+    keepValid(Item::KodakProgram, Item::KodakData, &FolderChecks::kodakProgram, nullptr);
     if (m_workstation.value(Item::Attachments).trimmed().isEmpty())
         m_workstation.set(Item::Attachments, m_workstation.stored(Item::Attachments));
     const bool attachmentsChanged = m_workstation.isChanged(Item::Attachments);

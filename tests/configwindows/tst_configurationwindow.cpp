@@ -1,6 +1,7 @@
 #include "messagelog.h"
 #include "openstore.h"
 
+#include "chart/windows/questiontemplateswindow.h"
 #include "config/cfgstore.h"
 #include "config/settingssnapshot.h"
 #include "config/windows/configurationwindow.h"
@@ -101,6 +102,8 @@ private slots:
     void changedFoldersAreWrittenOnClosing();
     void anotherWorkstationsChangeIsReported();
     void refusedHoursKeepTheWindowOpen();
+    void questionPageIsSettledByTheClosingQuestion_data();
+    void questionPageIsSettledByTheClosingQuestion();
     void looksRightOnTheSmallestScreen();
 };
 
@@ -392,21 +395,79 @@ void TstConfigurationWindow::refusedHoursKeepTheWindowOpen()
             || cfgRow(&practice.store).value(QStringLiteral("ENDHOUR")).toTime() == QTime(22, 0));
 }
 
+void TstConfigurationWindow::questionPageIsSettledByTheClosingQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("Tak keeps the new question") << int(Messages::Answer::Yes) << 1;
+    QTest::newRow("Nie removes it again") << int(Messages::Answer::No) << 0;
+}
+
+void TstConfigurationWindow::questionPageIsSettledByTheClosingQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    test::MessageLog messages;
+    messages.answer = Messages::Answer(answer);
+    ConfigurationWindow::Parts parts;
+    chart::QuestionTemplatesWindow *page = nullptr;
+    parts.questionsPage = [&](QWidget *parent) {
+        page = new chart::QuestionTemplatesWindow(&practice.store, parent);
+        page->embed();
+        return page;
+    };
+    ConfigurationWindow window(&practice.store, parts);
+    QVERIFY(window.prepare());
+    QVERIFY(page);
+    QCOMPARE(page->questions().size(), 0);
+    page->addQuestion();
+    page->textField()->setText(QStringLiteral("Czy choruje Pan(i) na serce?"));
+    page->setSex(QStringLiteral("O"));
+    QVERIFY(window.closeWindow());
+    QCOMPARE(messages.shown, QStringList{SaveQuestion}); // one question for the whole window
+    page->reload();
+    QCOMPARE(page->questions().size(), questions);
+    if (questions)
+        QCOMPARE(page->questions().first().qid, 1);
+}
+
 void TstConfigurationWindow::looksRightOnTheSmallestScreen()
 {
     test::OpenStore practice;
     QVERIFY(practice.isOpen());
     test::MessageLog messages;
-    Window window(&practice.store);
-    QVERIFY(window->prepare());
-    window->resize(window->sizeHint().boundedTo(QSize(800, 600)));
-    window->show();
-    QVERIFY(window->width() <= 800 && window->height() <= 600);
+    ConfigurationWindow::Parts parts;
+    parts.questionsPage = [&](QWidget *parent) {
+        auto *page = new chart::QuestionTemplatesWindow(&practice.store, parent);
+        page->embed();
+        return page;
+    };
+    ConfigurationWindow window(&practice.store, parts);
+    QVERIFY(window.prepare());
+    window.show();
+    QVERIFY(window.width() <= 800 && window.height() <= 600);
     const QString folder = qEnvironmentVariable("VORTAN_SCREENSHOTS");
-    for (int page = 0; page < window->pages()->count(); ++page) {
-        window->pages()->setCurrentIndex(page);
+    for (int page = 0; page < window.pages()->count(); ++page) {
+        window.pages()->setCurrentIndex(page);
         if (!folder.isEmpty())
-            window->grab().save(QStringLiteral("%1/konfiguracja-%2.png").arg(folder).arg(page));
+            window.grab().save(QStringLiteral("%1/konfiguracja-%2.png").arg(folder).arg(page));
+    }
+    // The busiest variants: the VixWin group and the Mediadent panel.
+    window.pages()->setCurrentIndex(0);
+    window.modeList()->setCurrentIndex(2);
+    emit window.modeList()->activated(2);
+    window.pages()->setCurrentIndex(5);
+    window.mediadentSwitch()->click();
+    QCOMPARE(messages.shown, (QStringList{QStringLiteral("Proszę uzupełnić ścieżkę dostępu do ustawień programu MediaDent."),
+                                          QStringLiteral("Błąd w dostępie do danych MediaDent.")}));
+    QVERIFY(readFile(QStringLiteral("VORTAN.INI")).contains("Mediadent=1"));
+    if (!folder.isEmpty()) {
+        window.grab().save(folder + QStringLiteral("/konfiguracja-mediadent.png"));
+        window.pages()->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        window.grab().save(folder + QStringLiteral("/konfiguracja-gendex.png"));
     }
 }
 

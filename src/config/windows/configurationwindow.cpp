@@ -60,9 +60,12 @@ QString accessible(QString label)
 QWidget *scrolled(QWidget *content)
 {
     auto *area = new QScrollArea;
+    if (content->layout()) // never squeezed below what it needs: it scrolls instead
+        content->layout()->setSizeConstraint(QLayout::SetMinimumSize);
     area->setWidget(content);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // long texts wrap instead
     return area;
 }
 
@@ -329,6 +332,7 @@ QWidget *ConfigurationWindow::buildSchedulePage()
     const auto timeField = [&](const QString &label, const QString &column) {
         auto *edit = new QTimeEdit(hours);
         edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        edit->setMaximumWidth(100);
         edit->setAccessibleName(label);
         auto *caption = new QLabel(label, hours);
         caption->setBuddy(edit);
@@ -411,7 +415,7 @@ QWidget *ConfigurationWindow::buildInvoicingPage()
     m_footer->setAcceptRichText(true);
     m_footer->setToolTip(QStringLiteral("Tekst wypisany na dole faktury -  należy wkleić sformatowany tekst z innego edytora"));
     m_footer->setAccessibleName(QStringLiteral("Tekst wypisany na dole faktury"));
-    m_footer->setMinimumHeight(80);
+    m_footer->setFixedHeight(110);
     m_fields.insert(QStringLiteral("FAKTURAEXTRICH"), m_footer);
     connect(m_footer, &QTextEdit::textChanged, this, [this] {
         if (!m_showing)

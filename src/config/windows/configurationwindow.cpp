@@ -494,8 +494,8 @@ QWidget *ConfigurationWindow::buildMediadentPage()
         return list;
     };
     m_vortanColumns = columnList(QStringLiteral("VORTAN - PACJENCI"), linkHint, 0);
-    m_mediadentColumns = columnList(QStringLiteral("MediaDent - PACJENCI"),
-                                    linkHint + QStringLiteral("\nPodwójnie kliknij aby zobaczyć dane Mediadent"), 1);
+    // The preview of Mediadent's patients comes with its bridge; until then the hint does not offer it.
+    m_mediadentColumns = columnList(QStringLiteral("MediaDent - PACJENCI"), linkHint, 1);
     auto *linkColumn = new QVBoxLayout;
     m_linkButton = commandButton(QStringLiteral("Powiąż zaznaczone pola"), linkHint, m_mediadentPanel);
     m_linkButton->setAutoDefault(false);

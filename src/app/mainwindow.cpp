@@ -8,6 +8,7 @@
 #include "core/applog.h"
 #include "config/cfgstore.h"
 #include "config/settingssnapshot.h"
+#include "config/windows/configurationwindow.h"
 #include "core/programfolder.h"
 #include "core/workstationsettings.h"
 #include "core/widgets/messages.h"
@@ -45,6 +46,7 @@
 #include "billing/windows/invoicespage.h"
 #include "billing/windows/receiptwindow.h"
 #include "imaging/windows/attachmentspage.h"
+#include "imaging/windows/picturewindow.h"
 #include "documents/statementreport.h"
 #include "documents/windows/statementspage.h"
 #include "documents/windows/statementwindow.h"
@@ -226,11 +228,11 @@ void MainWindow::createMenus()
 {
     m_programMenu = menuBar()->addMenu(QStringLiteral("Program"));
     m_programMenu->setObjectName(QStringLiteral("ProgramMenu"));
-    // The configuration window, the imports, the backup and the repair tools are not part of the
-    // program yet: their items stay disabled until they are.
+    // The imports and the repair tools are not part of the program yet: their items stay disabled
+    // until they are.
     QAction *configuration = m_programMenu->addAction(QStringLiteral("Konfiguracja"));
     configuration->setObjectName(QStringLiteral("KonfiguracjaItem"));
-    configuration->setEnabled(false);
+    connect(configuration, &QAction::triggered, this, &MainWindow::showConfiguration);
     connect(m_programMenu->addAction(QStringLiteral("Pytania wywiadu")), &QAction::triggered, this, [this] {
         if (!m_store)
             return;
@@ -725,8 +727,84 @@ void MainWindow::takeConfigurationFlags()
 {
     store::Dataset *cfg = m_store ? m_store->dataset(QStringLiteral("Cfg")) : nullptr;
     m_cfgOpen = cfg && cfg->isOpen();
+    if (cfg)
+        connect(cfg, &store::Dataset::refreshed, this, &MainWindow::takeChangedConfiguration, Qt::UniqueConnection);
     config::SettingsSnapshot::setCurrent(m_cfgOpen ? config::CfgStore(m_store).snapshot()
                                                    : config::SettingsSnapshot::whenCfgUnavailable());
+}
+
+void MainWindow::showConfiguration()
+{
+    if (!m_store)
+        return;
+    config::ConfigurationWindow::Parts parts;
+    parts.questionsPage = [this](QWidget *parent) -> QWidget * {
+        auto *questions = new chart::QuestionTemplatesWindow(m_store, parent);
+        questions->embed();
+        connect(questions, &chart::QuestionTemplatesWindow::refreshRequested, this, [this](const QString &prefix) {
+            if (m_refresher)
+                m_refresher->refreshLocally(prefix);
+        });
+        return questions;
+    };
+    parts.editLogo = [](const QImage &logo, QWidget *parent) -> std::optional<QImage> {
+        imaging::PictureWindow picture(parent);
+        std::optional<QImage> kept;
+        connect(&picture, &imaging::PictureWindow::pictureChosen, &picture,
+                [&kept](imaging::PictureWindow::Kind, const QImage &image) { kept = image; });
+        connect(&picture, &imaging::PictureWindow::pictureCleared, &picture,
+                [&kept](imaging::PictureWindow::Kind) { kept = QImage(); });
+        picture.prepareWith(imaging::PictureWindow::Kind::Logo, logo);
+        picture.exec();
+        return kept;
+    };
+    config::ConfigurationWindow window(m_store, parts, this);
+    connect(&window, &config::ConfigurationWindow::imagingModeChanged, this, [this](const QString &mode) {
+        m_values.imagingMode = mode;
+        if (m_patientsPage)
+            m_patientsPage->setImagingMode(mode);
+    });
+    connect(&window, &config::ConfigurationWindow::mediadentSwitched, this, [this](bool on) { m_values.mediadent = on; });
+    connect(&window, &config::ConfigurationWindow::attachmentsFolderChanged, this, [this](const QString &folder) {
+        m_values.attachmentsFolder = folder;
+        if (m_patientsPage)
+            m_patientsPage->setAttachmentsFolder(folder);
+        if (m_attachmentsPage) {
+            m_attachmentsPage->setRoot(folder);
+            if (m_pages->currentIndex() == Zalaczniki)
+                m_attachmentsPage->activate(patients::CurrentPatient::instance().id());
+        }
+    });
+    connect(&window, &config::ConfigurationWindow::configurationClosed, this, [this](bool cfgWritten, bool dayChanged) {
+        if (dayChanged)
+            applyDaySettings();
+        if (cfgWritten && m_refresher)
+            m_refresher->refreshLocally(QStringLiteral("Cfg")); // the other workstations read it again too
+    });
+    window.showConfiguration();
+}
+
+void MainWindow::takeChangedConfiguration()
+{
+    if (!m_store || !m_showStepsDone)
+        return;
+    const config::SettingsSnapshot before = config::SettingsSnapshot::current();
+    const config::SettingsSnapshot fresh = config::CfgStore(m_store).snapshot();
+    if (!fresh.fromCfg)
+        return; // unreadable just now: keep what the program works with
+    config::SettingsSnapshot::setCurrent(fresh);
+    if (!(fresh.day == before.day))
+        applyDaySettings();
+}
+
+void MainWindow::applyDaySettings()
+{
+    if (m_startPage) {
+        m_startPage->buildRows(config::SettingsSnapshot::current().day);
+        m_startPage->loadToday();
+    }
+    if (m_schedulePage)
+        m_schedulePage->applyDaySettings();
 }
 
 void MainWindow::takeFirstDoctor()

@@ -141,6 +141,7 @@ public slots:
     // the appointment book's unsaved changes are written first.
     void closeWithoutQuestions();
     void showBackupWindow();
+    void showConfiguration();
     // "Przypomnij": the reminder window for the start page's date.
     void showReminders();
     // The statement document filled in for a patient ("Oświadczenie").
@@ -182,6 +183,9 @@ private:
     void openReminders(bool atStart);
     void readWorkstationSettings();
     void takeConfigurationFlags();
+    // The configuration row changed (here or at another workstation): every page takes it now.
+    void takeChangedConfiguration();
+    void applyDaySettings();
     void takeFirstDoctor();
     bool applyCommandLine(); // true when the remaining show steps are skipped
     void updateDoctorPanel();

@@ -14,6 +14,7 @@ QString pictureCaption(PictureKind kind, const QString &subject)
     case PictureKind::Patient: return QStringLiteral("Zdjęcie Pacjenta: ") + subject;
     case PictureKind::Tooth: return QStringLiteral("Zdjęcie zęba nr: ") + subject;
     case PictureKind::Visit: return QStringLiteral("Zdjęcie - ") + subject;
+    case PictureKind::Logo: return QStringLiteral("Znak graficzny (logo) firmy");
     }
     return defaultPictureCaption();
 }

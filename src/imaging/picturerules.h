@@ -14,10 +14,11 @@ enum class PictureKind {
     Patient, // the patient's photograph, a compressed picture file P<ID>.dat
     Tooth,   // a tooth photograph (X-ray), a compressed picture file <ID>Z<tooth>.dat
     Visit,   // a photo of a visit, a JPEG file
+    Logo,    // the practice's logo, handed back to the configuration window (no file)
 };
 
 // The window's caption: "Zdjęcie Pacjenta: " + surname and first name, "Zdjęcie zęba nr: " +
-// the tooth number, "Zdjęcie - " + the file name.
+// the tooth number, "Zdjęcie - " + the file name, "Znak graficzny (logo) firmy".
 QString pictureCaption(PictureKind kind, const QString &subject);
 // The caption before a kind is chosen.
 QString defaultPictureCaption();

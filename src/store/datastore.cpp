@@ -335,11 +335,16 @@ void DataStore::Close()
 
 int DataStore::NextId(const QString &column, const QString &table)
 {
+    return nextIdIn(database(), column, table);
+}
+
+int DataStore::nextIdIn(const QSqlDatabase &db, const QString &column, const QString &table)
+{
     Q_ASSERT(SqlNames::isIdentifier(column) && SqlNames::isIdentifier(table));
     if (!SqlNames::isIdentifier(column) || !SqlNames::isIdentifier(table))
         return 0;
-    ReadTransaction read(database());
-    QSqlQuery query(database());
+    ReadTransaction read(db);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select first 1 ") + column + QStringLiteral(" from ") + table
                     + QStringLiteral("\norder by ") + column + QStringLiteral(" DESC"))
@@ -356,6 +361,11 @@ int DataStore::NextId(const QString &column, const QString &table)
 }
 
 bool DataStore::Stamp(const QString &table, QVariantMap &row) const
+{
+    return stampRow(table, row);
+}
+
+bool DataStore::stampRow(const QString &table, QVariantMap &row)
 {
     const QString name = table.toUpper();
     const QDateTime now = QDateTime::currentDateTime();

@@ -36,6 +36,9 @@ public:
 
     int NextId(const QString &column, const QString &table) override;
     bool Stamp(const QString &table, QVariantMap &row) const override;
+    // The same rules on any connection (the admin tool has no data store).
+    static int nextIdIn(const QSqlDatabase &db, const QString &column, const QString &table);
+    static bool stampRow(const QString &table, QVariantMap &row);
 
     // Opens a table dataset; on failure shows "Nie mogę otworzyć tabeli " + the table and goes on.
     bool OpenTable(Dataset *dataset);

@@ -7,6 +7,9 @@
 #include "app/menurules.h"
 #include "app/startup.h"
 #include "app/mainwindow.h"
+#include "config/settingssnapshot.h"
+#include "config/windows/configurationwindow.h"
+#include "schedule/windows/weekgridmodel.h"
 #include "patients/windows/patientspage.h"
 #include "app/connecteduserswindow.h"
 #include "app/workstations/refresher.h"
@@ -42,6 +45,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QComboBox>
 #include <QtTest>
 
 using namespace vortan;
@@ -137,6 +141,7 @@ private slots:
     void everyCommandShowsOnTheSmallestScreen();
     void addPatientFromTheAppointmentBookOpensANewCard();
     void registerOpensTheInterview();
+    void configurationReachesTheAppointmentBook();
     void commandsNotBuiltYetAreDisabled();
     // Last: the refused start asks the application to quit, which ends every later modal loop.
     void nothingOpensOverTheResolutionMessage();
@@ -366,6 +371,33 @@ void TstStartup::registerOpensTheInterview()
     QCOMPARE(shown, QStringLiteral("TWywiadForm"));
 }
 
+void TstStartup::configurationReachesTheAppointmentBook()
+{
+    TestDatabase folder;
+    addDoctors();
+    MessageLog log;
+    RunningProgram program;
+    QVERIFY(program.ready());
+    MainWindow *main = program.main;
+    QCOMPARE(main->schedulePage()->gridModel()->rowCount(), 28);
+    QAction *item = main->programMenu()->findChild<QAction *>(QStringLiteral("KonfiguracjaItem"));
+    QVERIFY(item && item->isEnabled());
+    QString shown;
+    QTimer::singleShot(0, main, [&] {
+        auto *window = qobject_cast<config::ConfigurationWindow *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        shown = window->objectName();
+        auto *slot = qobject_cast<QComboBox *>(window->fieldFor(QStringLiteral("TIMESLICE")));
+        slot->setCurrentIndex(slot->findText(QStringLiteral("60")));
+        window->closeWindow(); // "Tak"
+    });
+    item->trigger();
+    QCOMPARE(shown, QStringLiteral("TKonfigForm"));
+    QCOMPARE(config::SettingsSnapshot::current().day.slotMinutes, 60);
+    QCOMPARE(main->schedulePage()->gridModel()->rowCount(), 14);
+}
+
 void TstStartup::commandsNotBuiltYetAreDisabled()
 {
     TestDatabase folder;
@@ -373,7 +405,7 @@ void TstStartup::commandsNotBuiltYetAreDisabled()
     RunningProgram program;
     QVERIFY(program.ready());
     MainWindow *main = program.main;
-    const QStringList built{QStringLiteral("Kopia zapasowa"), QStringLiteral("Pytania wywiadu"), QStringLiteral("Podłączeni Użytkownicy"),
+    const QStringList built{QStringLiteral("Konfiguracja"), QStringLiteral("Kopia zapasowa"), QStringLiteral("Pytania wywiadu"), QStringLiteral("Podłączeni Użytkownicy"),
                             QStringLiteral("Zamknij")};
     for (QAction *item : main->programMenu()->actions())
         if (!item->isSeparator())

@@ -66,6 +66,7 @@ private slots:
     void closingHandsThePictureBackOnYes_data();
     void closingHandsThePictureBackOnYes();
     void aFailedWriteKeepsTheOldFileAndTheWindow();
+    void theLogoIsHandedBackWithoutAFile();
     void aDamagedStoredFileOpensEmptyAndCanBeReplaced();
     void aCropDragKeepsTheSameAreaInEveryDirection_data();
     void aCropDragKeepsTheSameAreaInEveryDirection();
@@ -137,6 +138,26 @@ void TstPictureWindow::closingHandsThePictureBackOnYes()
     // Only a save changes the file; a removed photo stays on disk for the caller to deal with.
     QCOMPARE(stored(file), handedBack == QLatin1String("saved") ? filled(Qt::green) : filled(Qt::red));
     QCOMPARE(QDir(images.path()).entryList(QDir::Files), QStringList{QStringLiteral("P1.dat")});
+}
+
+void TstPictureWindow::theLogoIsHandedBackWithoutAFile()
+{
+    Answers answers;
+    PictureWindow form;
+    QSignalSpy chosen(&form, &PictureWindow::pictureChosen);
+    QSignalSpy saved(&form, &PictureWindow::pictureSaved);
+    form.prepareWith(PictureWindow::Kind::Logo, filled(Qt::red));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Znak graficzny (logo) firmy"));
+    QCOMPARE(form.picture().convertToFormat(QImage::Format_RGB32), filled(Qt::red));
+    form.show();
+    QGuiApplication::clipboard()->setImage(filled(Qt::green));
+    form.pasteButton()->click();
+    form.closeButton()->click();
+    QCOMPARE(answers.shown, QStringList{QStringLiteral("Czy zapisać zmiany ?")});
+    QCOMPARE(saved.size(), 0);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().at(0).value<PictureWindow::Kind>(), PictureWindow::Kind::Logo);
+    QCOMPARE(chosen.first().at(1).value<QImage>().convertToFormat(QImage::Format_RGB32), filled(Qt::green));
 }
 
 void TstPictureWindow::aFailedWriteKeepsTheOldFileAndTheWindow()

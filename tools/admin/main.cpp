@@ -1,5 +1,6 @@
 #include "backupcommands.h"
 #include "bulkwrites.h"
+#include "configcommand.h"
 #include "billing/amountinwords.h"
 #include "core/money.h"
 #include "databasetarget.h"
@@ -71,6 +72,12 @@ const char *const Usage =
     "                              z --dry-run tylko wypisuje, co by zrobił\n"
     "  fiscal-simulator            symulator drukarki fiskalnej POSNET Thermal: wypisuje\n"
     "                              ścieżkę portu do ustawień paragonu i działa do Ctrl+C\n"
+    "  config show [--database DB] ustawienia gabinetu (tabela Cfg), KLUCZ=WARTOŚĆ\n"
+    "  config get KLUCZ [--database DB]\n"
+    "  config set KLUCZ WARTOŚĆ [--database DB]\n"
+    "                              odczytuje / zmienia jedno ustawienie, sprawdzając je jak\n"
+    "                              okno Konfiguracja (np. config set OWNER \"Gabinet\",\n"
+    "                              TIMESLICE 15, STARTHOUR 07:30, OWNERLOGO plik.png)\n"
     "  --help                      ten opis\n"
     "\n"
     "DB to plik bazy (/sciezka/vortan.fdb, serwer:/sciezka/vortan.fdb) albo folder\n"
@@ -276,6 +283,8 @@ int main(int argc, char *argv[])
         return admin::repairCommand(rest, out(), err());
     if (command == QLatin1String("report"))
         return admin::reportCommand(rest, out(), err());
+    if (command == QLatin1String("config"))
+        return admin::configCommand(rest, out(), err());
     Options options;
     if (command == QLatin1String("init") || command == QLatin1String("check")) {
         options = Options::parse(rest, {db});

@@ -189,35 +189,50 @@ void QuestionTemplatesWindow::editQuestion()
     showPanel(m_questions.at(row));
 }
 
-bool QuestionTemplatesWindow::closeEditPanel()
+bool QuestionTemplatesWindow::hasPendingEdits() const
 {
-    if (!m_editing) {
-        m_panel->hide();
-        return true;
-    }
+    if (!m_editing)
+        return false;
     const QuestionTemplate question = edited();
-    if (question.qid == 0 || !(question == *m_editing)) {
-        if (Messages::confirm(QStringLiteral("Czy zapisać zmiany ?"), this)) {
-            QuestionTemplates templates(m_store);
-            QuestionTemplate written = question;
-            const store::WriteResult result = question.qid == 0 ? templates.add(written) : templates.change(*m_editing, question);
-            if (result.status == store::WriteResult::Status::ChangedElsewhere) {
-                Messages::warning(result.message, this);
-                return false;
-            }
-            if (!result.ok()) {
-                Messages::error(result.message, this);
-                return false; // the panel stays with what was typed
-            }
-            m_editing.reset();
-            reload();
-            select(written.qid);
-            emit refreshRequested(QStringLiteral("WywTempl"));
+    return question.qid == 0 || !(question == *m_editing);
+}
+
+bool QuestionTemplatesWindow::settlePendingEdits(bool keep)
+{
+    if (keep && hasPendingEdits()) {
+        const QuestionTemplate question = edited();
+        QuestionTemplates templates(m_store);
+        QuestionTemplate written = question;
+        const store::WriteResult result = question.qid == 0 ? templates.add(written) : templates.change(*m_editing, question);
+        if (result.status == store::WriteResult::Status::ChangedElsewhere) {
+            Messages::warning(result.message, this);
+            return false;
         }
+        if (!result.ok()) {
+            Messages::error(result.message, this);
+            return false; // the panel stays with what was typed
+        }
+        m_editing.reset();
+        reload();
+        select(written.qid);
+        emit refreshRequested(QStringLiteral("WywTempl"));
     }
     m_editing.reset();
     m_panel->hide();
     return true;
+}
+
+bool QuestionTemplatesWindow::closeEditPanel()
+{
+    if (!hasPendingEdits())
+        return settlePendingEdits(false);
+    return settlePendingEdits(Messages::confirm(QStringLiteral("Czy zapisać zmiany ?"), this));
+}
+
+void QuestionTemplatesWindow::embed()
+{
+    m_embedded = true;
+    setWindowFlags(Qt::Widget);
 }
 
 void QuestionTemplatesWindow::deleteQuestion()
@@ -265,7 +280,8 @@ void QuestionTemplatesWindow::reject()
 {
     if (m_editing && !closeEditPanel())
         return;
-    QDialog::reject();
+    if (!m_embedded) // a page closes with the window around it
+        QDialog::reject();
 }
 
 } // namespace vortan::chart

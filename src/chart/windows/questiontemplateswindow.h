@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/interview.h"
+#include "core/widgets/pendingedits.h"
 
 #include <QDialog>
 
@@ -15,7 +16,7 @@ class QTableView;
 namespace vortan::chart {
 
 // The questions of the medical interview: add, change, delete and order them.
-class QuestionTemplatesWindow : public QDialog
+class QuestionTemplatesWindow : public QDialog, public PendingEdits
 {
     Q_OBJECT
 public:
@@ -27,6 +28,11 @@ public:
     QLineEdit *textField() const { return m_text; }
     void setSex(const QString &letter);
     bool editing() const;
+    // A question being added, or one changed in the edit panel.
+    bool hasPendingEdits() const override;
+    bool settlePendingEdits(bool keep) override;
+    // Shown as a page of another window: no frame, no caption, no closing of its own.
+    void embed();
 
 signals:
     void refreshRequested(const QString &prefix);
@@ -60,6 +66,7 @@ private:
     QLabel *m_number;
     QLineEdit *m_text;
     std::optional<QuestionTemplate> m_editing; // as read; qid 0: a new question
+    bool m_embedded = false;
 };
 
 } // namespace vortan::chart

@@ -284,6 +284,14 @@ void PictureWindow::prepare(Kind kind, const QString &imagesFolder, const QStrin
     refresh();
 }
 
+void PictureWindow::prepareWith(Kind kind, const QImage &picture)
+{
+    prepare(kind, QString(), QString(), QString());
+    m_handBackOnly = true;
+    m_picture = picture;
+    refresh();
+}
+
 QImage PictureWindow::loadStored(const QString &path, QString *error) const
 {
     std::optional<QImage> picture;

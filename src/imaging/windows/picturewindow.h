@@ -41,6 +41,10 @@ public:
     void prepare(Kind kind, const QString &imagesFolder, const QString &storedName, const QString &suggestedName,
                  const QString &subject = QString());
 
+    // A picture the caller holds in memory (the logo): shown as given, handed back on Yes through
+    // pictureChosen or pictureCleared, never written to a file.
+    void prepareWith(Kind kind, const QImage &picture);
+
     // The caller writes the picture itself (with its own save): Yes hands the picture back through
     // pictureChosen and writes no file.
     void setHandBackOnly(bool only) { m_handBackOnly = only; }

@@ -241,6 +241,14 @@ void SchedulePage::drawWeek(const QDate &day)
     showWeek();
 }
 
+void SchedulePage::applyDaySettings()
+{
+    if (!isDrawn() || !save())
+        return;
+    drawWeek(m_week.week().monday());
+    loadWeek();
+}
+
 bool SchedulePage::loadWeek()
 {
     if (!isDrawn())

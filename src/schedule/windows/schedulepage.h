@@ -57,6 +57,9 @@ public:
     // Reads the shown week again; unsaved changes are saved first. False when that save failed:
     // the week then stays as it is.
     bool loadWeek();
+    // The slot length or the hours changed: the shown week is laid out again with them, after its
+    // unsaved changes are written (when that fails it stays as it is until the next week shown).
+    void applyDaySettings();
     // Shows another week: saves first, then draws and reads the week of the day.
     bool pickWeek(const QDate &day);
     // Writes the changes; true when nothing is left unsaved.

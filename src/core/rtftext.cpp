@@ -254,4 +254,51 @@ QString plainText(const QString &rtf)
     return lines.join(u'\n');
 }
 
+QString write(const QList<Paragraph> &paragraphs)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 ");
+    for (const Paragraph &paragraph : paragraphs) {
+        rtf += QStringLiteral("\\pard");
+        if (paragraph.alignment & Qt::AlignHCenter)
+            rtf += QStringLiteral("\\qc");
+        else if (paragraph.alignment & Qt::AlignRight)
+            rtf += QStringLiteral("\\qr");
+        else if (paragraph.alignment & Qt::AlignJustify)
+            rtf += QStringLiteral("\\qj");
+        for (const Run &run : paragraph.runs) {
+            rtf += QStringLiteral("{");
+            const qsizetype plain = rtf.size();
+            if (run.bold)
+                rtf += QStringLiteral("\\b");
+            if (run.italic)
+                rtf += QStringLiteral("\\i");
+            if (run.underline)
+                rtf += QStringLiteral("\\ul");
+            if (run.pointSize > 0)
+                rtf += QStringLiteral("\\fs") + QString::number(qRound(run.pointSize * 2));
+            if (rtf.size() > plain)
+                rtf += u' '; // ends the last control word
+            for (const QChar c : run.text) {
+                const ushort code = c.unicode();
+                if (c == u'\\' || c == u'{' || c == u'}') {
+                    rtf += u'\\';
+                    rtf += c;
+                } else if (code == u'\t') {
+                    rtf += QStringLiteral("\\tab ");
+                } else if (code >= 0x20 && code < 0x80) {
+                    rtf += c;
+                } else if (code >= 0x80 && Win1250::canEncode(QString(c))) {
+                    rtf += QStringLiteral("\\'") + QString::number(quint8(Win1250::encode(QString(c)).at(0)), 16);
+                } else if (code >= 0x20) {
+                    // Outside the code page: its Unicode number, with '?' for readers that skip it.
+                    rtf += QStringLiteral("\\u") + QString::number(qint16(code)) + QStringLiteral("?");
+                }
+            }
+            rtf += u'}';
+        }
+        rtf += QStringLiteral("\\par\n");
+    }
+    return rtf + u'}';
+}
+
 } // namespace vortan::Rtf

@@ -38,6 +38,8 @@ struct Paragraph
 QList<Paragraph> read(const QString &rtf);
 // Paragraphs joined by line breaks, for a quick look or a plain printout.
 QString plainText(const QString &rtf);
+// The paragraphs as RTF in Windows-1250, the form the printouts read back with read().
+QString write(const QList<Paragraph> &paragraphs);
 
 } // namespace Rtf
 

@@ -70,6 +70,27 @@ private slots:
         QCOMPARE(paragraphs[2].alignment, Qt::AlignRight);
         QVERIFY(paragraphs[2].runs[0].underline);
     }
+
+    void writtenTextReadsBackTheSame()
+    {
+        Rtf::Paragraph title;
+        title.alignment = Qt::AlignHCenter;
+        title.runs = {{QStringLiteral("Dziękujemy {za} wizytę\\"), true, false, false, 12}};
+        Rtf::Paragraph body;
+        body.runs = {{QStringLiteral("Konto: "), false, false, false, 0},
+                     {QStringLiteral("PL 61 € ☺"), false, true, true, 0}};
+        const QString rtf = Rtf::write({title, body});
+        QVERIFY(rtf.startsWith(QLatin1String("{\\rtf1")));
+        const QList<Rtf::Paragraph> back = Rtf::read(rtf);
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[0].alignment, Qt::AlignHCenter);
+        QCOMPARE(back[0].text(), title.runs[0].text);
+        QVERIFY(back[0].runs[0].bold);
+        QCOMPARE(back[0].runs[0].pointSize, 12.0);
+        QCOMPARE(back[1].text(), QStringLiteral("Konto: PL 61 € ☺"));
+        QVERIFY(back[1].runs.last().italic && back[1].runs.last().underline);
+        QVERIFY(!back[1].runs.first().italic);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRtfText)

@@ -4,6 +4,7 @@
 #include "config/mediadentdatabase.h"
 #include "config/settingssnapshot.h"
 
+#include "core/rtftext.h"
 #include "core/flags.h"
 #include "core/inifile.h"
 #include "core/registry.h"
@@ -34,6 +35,9 @@
 #include <QScrollArea>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -42,6 +46,56 @@
 namespace vortan::config {
 
 namespace {
+
+// The invoice's footer text is kept as RTF, the form the invoice printout reads: the editor shows
+// its paragraphs and writes back what the user formatted (bold, italic, underline, size, alignment).
+QList<Rtf::Paragraph> paragraphsOf(const QTextDocument *document)
+{
+    QList<Rtf::Paragraph> paragraphs;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        Rtf::Paragraph paragraph;
+        paragraph.alignment = block.blockFormat().alignment();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            Rtf::Run run;
+            run.text = fragment.text();
+            run.bold = format.fontWeight() >= QFont::Bold;
+            run.italic = format.fontItalic();
+            run.underline = format.fontUnderline();
+            run.pointSize = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : 0;
+            paragraph.runs.append(run);
+        }
+        paragraphs.append(paragraph);
+    }
+    return paragraphs;
+}
+
+void showParagraphs(QTextEdit *edit, const QList<Rtf::Paragraph> &paragraphs)
+{
+    edit->clear();
+    QTextCursor cursor(edit->document());
+    bool first = true;
+    for (const Rtf::Paragraph &paragraph : paragraphs) {
+        if (!first)
+            cursor.insertBlock();
+        first = false;
+        QTextBlockFormat block;
+        block.setAlignment(paragraph.alignment);
+        cursor.setBlockFormat(block);
+        for (const Rtf::Run &run : paragraph.runs) {
+            QTextCharFormat format;
+            format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+            format.setFontItalic(run.italic);
+            format.setFontUnderline(run.underline);
+            if (run.pointSize > 0)
+                format.setFontPointSize(run.pointSize);
+            cursor.insertText(run.text, format);
+        }
+    }
+}
 
 using Item = WorkstationConfig::Item;
 
@@ -419,7 +473,7 @@ QWidget *ConfigurationWindow::buildInvoicingPage()
     m_fields.insert(QStringLiteral("FAKTURAEXTRICH"), m_footer);
     connect(m_footer, &QTextEdit::textChanged, this, [this] {
         if (!m_showing)
-            m_cfg.set(QStringLiteral("FAKTURAEXTRICH"), m_footer->toPlainText().isEmpty() ? QString() : m_footer->toHtml());
+            m_cfg.set(QStringLiteral("FAKTURAEXTRICH"), m_footer->toPlainText().isEmpty() ? QString() : Rtf::write(paragraphsOf(m_footer->document())));
     });
     form->addRow(m_footer);
     textField(form, QStringLiteral("Osoba wysstawiająca fakturę:"), QStringLiteral("OSOBAWYSTAWIAJACA"), page);
@@ -597,10 +651,7 @@ void ConfigurationWindow::showCfg()
         m_preferred->button(preferred == QLatin1String("W") ? 0 : 1)->setChecked(true);
 
     const QString footer = store::textOf(m_cfg.value(QStringLiteral("FAKTURAEXTRICH")));
-    if (Qt::mightBeRichText(footer) && !footer.startsWith(QLatin1String("{\\rtf")))
-        m_footer->setHtml(footer);
-    else
-        m_footer->setPlainText(footer);
+    showParagraphs(m_footer, Rtf::read(footer));
     m_logoPicture = QImage::fromData(m_cfg.value(QStringLiteral("OWNERLOGO")).toByteArray());
     showLogo();
     m_showing = false;

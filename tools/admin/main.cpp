@@ -49,7 +49,7 @@ const char *const Usage =
     "  seed-demo --patients N --doctors N --weeks N [--visits N] [--seed S] [--database DB]\n"
     "                              wypełnia bazę przykładowymi danymi\n"
     "  report NAZWA [KRYTERIA] [--database DB]\n"
-    "                              wydruki i raporty do pliku PDF (bez okna);\n"
+    "                              wydruki i raporty bez okna (PDF, CSV, PNG);\n"
     "                              lista raportów i ich kryteriów: report --help\n"
     "  backup [--database DB] --to FOLDER\n"
     "                              kopia zapasowa DANE-VORTAN_RRRR-MM-DD.zip w folderze\n"

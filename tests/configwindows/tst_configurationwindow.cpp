@@ -11,6 +11,7 @@
 #include "schedule/windows/weekgridmodel.h"
 #include "store/conflict.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -105,6 +106,7 @@ private slots:
     void questionPageIsSettledByTheClosingQuestion_data();
     void questionPageIsSettledByTheClosingQuestion();
     void looksRightOnTheSmallestScreen();
+    void cooperationModeKeepsTheVixWinFolders();
 };
 
 void TstConfigurationWindow::opensOnItsSixPages()
@@ -469,6 +471,30 @@ void TstConfigurationWindow::looksRightOnTheSmallestScreen()
         QCoreApplication::processEvents();
         window.grab().save(folder + QStringLiteral("/konfiguracja-gendex.png"));
     }
+}
+
+// The first cooperation mode chosen makes gendex.ini; the VixWin folders still kept in VORTAN.INI
+// go with it, or the bridge would read them empty from then on.
+void TstConfigurationWindow::cooperationModeKeepsTheVixWinFolders()
+{
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    writeFile(QStringLiteral("VORTAN.INI"), "[VixWin]\r\nVixWin=C:\\VixWin\\\r\nVXdata=C:\\VixWin\\Data\\\r\n");
+    test::MessageLog messages;
+    Window window(&practice.store);
+    QVERIFY(window->prepare());
+    window->modeList()->setCurrentIndex(2);
+    emit window->modeList()->activated(2);
+    QAbstractButton *second = nullptr;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (button->text() == QStringLiteral("Baza własna 2"))
+            second = button;
+    QVERIFY(second && second->isEnabled());
+    second->click();
+    const QByteArray gendex = readFile(QStringLiteral("gendex.ini"));
+    QVERIFY2(gendex.contains("DBMode=2"), gendex.constData());
+    QVERIFY2(gendex.contains("VixWin=C:\\VixWin\\"), gendex.constData());
+    QVERIFY2(gendex.contains("VXData=C:\\VixWin\\Data\\"), gendex.constData());
 }
 
 QTEST_MAIN(TstConfigurationWindow)

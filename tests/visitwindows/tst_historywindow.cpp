@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -68,6 +69,7 @@ private slots:
     void printedEntriesMarkedOnlyAfterAGoodPrint_data();
     void printedEntriesMarkedOnlyAfterAGoodPrint();
     void visitWithoutPatientOpensNoHistory();
+    void newEntriesLandOnTheirLinesWhateverTheView();
 };
 
 void TstHistoryWindow::openingEnablesWhatApplies()
@@ -161,6 +163,36 @@ void TstHistoryWindow::visitWithoutPatientOpensNoHistory()
     QVERIFY(!h.messages.shown.isEmpty());
     QVERIFY(window.shownEntries().isEmpty());
     QVERIFY(!window.button(QStringLiteral("Dodrukuj Nowe"))->isEnabled());
+}
+
+void TstHistoryWindow::newEntriesLandOnTheirLinesWhateverTheView()
+{
+    // The old entry holds the card's first line: printed from "TYLKO Nowe", the new ones must
+    // still go below it, exactly as from "Pokaż Wszystkie".
+    QStringList layouts;
+    for (const PatientHistory::View view : {PatientHistory::View::All, PatientHistory::View::NewOnly}) {
+        History h;
+        QVERIFY(h.practice.isOpen());
+        h.messages.answerNo << QStringLiteral("Czy zmienić status wpisów NOWYCH na STARE ?");
+        HistoryWindow window(&h.practice.store);
+        QVERIFY(window.openPatient(h.patient));
+        window.showView(view);
+        const QString output = h.practice.folder.filePath(QStringLiteral("karta.pdf"));
+        window.setPrinterChooser([&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(output);
+            return true;
+        });
+        window.printNew();
+        QProcess pdftotext;
+        // Every word with its place on the page.
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), output, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString words = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        layouts << words.mid(words.indexOf(QLatin1String("<doc>"))); // past the file's creation time
+    }
+    QVERIFY(layouts.first().contains(QLatin1String("<word")));
+    QCOMPARE(layouts.last(), layouts.first());
 }
 
 QTEST_MAIN(TstHistoryWindow)

@@ -235,8 +235,8 @@ void TstVisitWindows::addingStoresTheVisitAtOnce()
 }
 
 // " Drukuj" on the page prints the chosen visit (nothing to print in an empty list); "Drukuj" in the
-// window stores a new visit without asking, prints it, and the window then closes without a
-// question and without removing it.
+// window stores a new visit (with the cost line being edited) without asking, prints it, and the
+// window then closes without a question and without removing it.
 void TstVisitWindows::printingStoresTheVisitFirst()
 {
     OpenStore practice;
@@ -257,9 +257,13 @@ void TstVisitWindows::printingStoresTheVisitFirst()
     whileOpen(window, [&] {
         added = window->visitId();
         window->description()->setPlainText(QStringLiteral("Ekstrakcja 38"));
-        addLine(window, QStringLiteral("Ekstrakcja"), QStringLiteral("200"));
+        // The cost line still being edited is stored with the visit before printing.
+        click(window, QStringLiteral("Dopisz"));
+        window->lineField(QStringLiteral("OPIS"))->setText(QStringLiteral("Ekstrakcja"));
+        window->lineField(QStringLiteral("WINIEN"))->setText(QStringLiteral("200"));
         log.shown.clear();
         click(window, QStringLiteral("Drukuj"));
+        QVERIFY(!window->linePanel()->isVisible());
         QCOMPARE(printed.size(), 1);
         QCOMPARE(printed.at(0).at(0).toInt(), added);
         QCOMPARE(scalar(db, QStringLiteral("select PRZEBIEG from WIZYTY where ID = %1").arg(added)).toString(),

@@ -868,6 +868,23 @@ void ConfigurationWindow::changeCooperationMode(int mode)
         if (vixwin.exists() && !vixwin.setValue(QStringLiteral("System"), QStringLiteral("Database"), QStringLiteral("1")))
             Messages::error(QStringLiteral("Nie można zapisać pliku ") + vixwin.path(), this);
     }
+    // A gendex.ini made now takes over from the folders still kept in VORTAN.INI: written
+    // first with the folders shown, so the VixWin bridge never finds them empty.
+    if (!WorkstationSettings::fileExists(Setting::VixWinFolder)) {
+        const struct
+        {
+            Setting setting;
+            QLineEdit *field;
+        } folders[] = {{Setting::VixWinFolder, m_vixWin}, {Setting::VixWinData, m_vxData},
+                       {Setting::VxQuickLink, m_vxQLink}};
+        for (const auto &folder : folders) {
+            if (!folder.field->text().trimmed().isEmpty()
+                && !WorkstationSettings::setText(folder.setting, folder.field->text().trimmed())) {
+                Messages::error(QStringLiteral("Nie można zapisać pliku gendex.ini."), this);
+                return;
+            }
+        }
+    }
     m_workstation.set(Item::VixWinDbMode, value);
     writeWorkstation({Item::VixWinDbMode});
 }

@@ -270,8 +270,9 @@ void HistoryWindow::printWhole()
 
 void HistoryWindow::printNew()
 {
-    reports::HistorySheet sheet = m_sheet;
-    sheet.entries = m_model->entries();
+    // Laid out over the whole history whatever the view, so each new entry lands on the line a
+    // whole print gives it and never over an entry already on the card.
+    const reports::HistorySheet &sheet = m_sheet;
     if (PatientHistory::filtered(sheet.entries, PatientHistory::View::NewOnly).isEmpty()) {
         Messages::information(QStringLiteral("Brak nowych wpisów do wydrukowania."), this);
         return;

@@ -610,8 +610,15 @@ bool VisitWindow::storeVisit(bool *booked)
 
 void VisitWindow::printVisit()
 {
-    if (!m_session || m_panel->isVisible())
+    if (!m_session)
         return;
+    // The cost line being edited is part of what is printed: stored first, and a line that
+    // cannot be stored (its message was shown) stops the print.
+    if (m_panel->isVisible()) {
+        saveLine();
+        if (m_panel->isVisible())
+            return;
+    }
     bool booked = false;
     takeHeaderInput();
     m_photos->keepNote();

@@ -24,6 +24,7 @@
 #include "reports/debtors.h"
 #include "reports/endoreport.h"
 #include "reports/referrals.h"
+#include "reports/windows/criteriafields.h"
 #include "reports/windows/dayvisitswindow.h"
 #include "reports/windows/doctorvisitswindow.h"
 #include "reports/windows/patientturnoverwindow.h"
@@ -477,9 +478,9 @@ void MainWindow::printVisit(int visitId)
     }
     if (!sheet) {
         if (error == visits::VisitSheet::NothingToPrint)
-            Messages::information(error, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+            Messages::information(error, dialogOwner());
         else
-            Messages::error(error, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+            Messages::error(error, dialogOwner());
         return;
     }
     // The visit sheet is looked at before anything else is done.
@@ -512,16 +513,9 @@ void showReportWindow(QDialog *window)
 template<class Report>
 void previewReport(QWidget *owner, store::DataStore *store)
 {
-    QString error;
-    std::optional<QList<typename Report::Row>> rows;
-    {
-        BusyCursor busy;
-        rows = Report::collect(store->database(), &error);
-    }
-    if (!rows) {
-        Messages::error(error, owner);
+    const auto rows = reports::readReport(owner, [store](QString *error) { return Report::collect(store->database(), error); });
+    if (!rows)
         return;
-    }
     reports::PrintPreviewWindow::preview(
         Report::report(*rows, reports::PracticeDetails::read(store).practice, QDate::currentDate()));
 }
@@ -741,10 +735,7 @@ void MainWindow::showConfiguration()
     parts.questionsPage = [this](QWidget *parent) -> QWidget * {
         auto *questions = new chart::QuestionTemplatesWindow(m_store, parent);
         questions->embed();
-        connect(questions, &chart::QuestionTemplatesWindow::refreshRequested, this, [this](const QString &prefix) {
-            if (m_refresher)
-                m_refresher->refreshLocally(prefix);
-        });
+        connect(questions, &chart::QuestionTemplatesWindow::refreshRequested, this, &MainWindow::refreshLocally);
         return questions;
     };
     parts.editLogo = [](const QImage &logo, QWidget *parent) -> std::optional<QImage> {
@@ -893,18 +884,12 @@ void MainWindow::setPatientsPage(patients::PatientsPage *page)
     placePage(Pacjenci, page);
     m_toolBars[Pacjenci]->addActions(page->toolBarActions());
     connect(page, &patients::PatientsPage::captionChanged, this, &MainWindow::showCaption);
-    connect(page, &patients::PatientsPage::refreshRequested, this, [this](const QString &prefix) {
-        if (m_refresher)
-            m_refresher->refreshLocally(prefix);
-    });
+    connect(page, &patients::PatientsPage::refreshRequested, this, &MainWindow::refreshLocally);
     connect(page, &patients::PatientsPage::openCardRequested, this, &MainWindow::openCard);
     connect(page, &patients::PatientsPage::statementRequested, this, &MainWindow::showStatementWindow);
     connect(page, &patients::PatientsPage::interviewRequested, this, [this](int patientId) {
         chart::InterviewWindow interview(m_store, this);
-        connect(&interview, &chart::InterviewWindow::refreshRequested, this, [this](const QString &prefix) {
-            if (m_refresher)
-                m_refresher->refreshLocally(prefix);
-        });
+        connect(&interview, &chart::InterviewWindow::refreshRequested, this, &MainWindow::refreshLocally);
         if (interview.openPatient(patientId, schedule::CurrentDoctor::instance().lid()))
             interview.exec();
     });
@@ -914,10 +899,7 @@ void MainWindow::setVisitsPage(visits::VisitsPage *page)
 {
     m_visitsPage = page;
     placePage(Wizyty, page);
-    connect(page, &visits::VisitsPage::refreshRequested, this, [this](const QString &prefix) {
-        if (m_refresher)
-            m_refresher->refreshLocally(prefix);
-    });
+    connect(page, &visits::VisitsPage::refreshRequested, this, &MainWindow::refreshLocally);
     connect(page, &visits::VisitsPage::printRequested, this, &MainWindow::printVisit);
     connect(&patients::CurrentPatient::instance(), &patients::CurrentPatient::changed, page, [this](int patient) {
         if (currentPage() == Wizyty)
@@ -931,20 +913,29 @@ void MainWindow::showHistoryWindow(int patientId, bool fromVisits)
     if (!m_store)
         return;
     // Over the patient card when it asked.
-    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    QWidget *owner = dialogOwner();
     visits::HistoryWindow window(m_store, owner);
     connect(&window, &visits::HistoryWindow::previewRequested, this,
             [](const reports::RenderedReport &report) { reports::PrintPreviewWindow::preview(report, true); });
-    connect(&window, &visits::HistoryWindow::refreshRequested, this, [this](const QString &prefix) {
-        if (m_refresher)
-            m_refresher->refreshLocally(prefix);
-    });
+    connect(&window, &visits::HistoryWindow::refreshRequested, this, &MainWindow::refreshLocally);
     // A visit without a patient is refused there, before anything else follows it.
     if (!window.openPatient(patientId))
         return;
     if (fromVisits && m_patientsPage)
         m_patientsPage->selectPatient(patientId);
     window.exec();
+}
+
+QWidget *MainWindow::dialogOwner()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal ? modal : this;
+}
+
+void MainWindow::refreshLocally(const QString &prefix)
+{
+    if (m_refresher)
+        m_refresher->refreshLocally(prefix);
 }
 
 void MainWindow::setInvoicesPage(billing::InvoicesPage *page)
@@ -979,7 +970,7 @@ void MainWindow::printInvoice(int invoice)
 void MainWindow::openReceipt(int invoice)
 {
     // After a print the receipt opens over the still open print settings.
-    QWidget *over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    QWidget *over = dialogOwner();
     if (auto *window = billing::ReceiptWindow::openFor(m_store, invoice, over))
         connect(window, &billing::ReceiptWindow::invoiceFiscalised, this, [this](int fiscalised) {
             if (m_invoicesPage)
@@ -1001,10 +992,7 @@ void MainWindow::setStatementsPage(documents::StatementsPage *page)
 {
     m_statementsPage = page;
     placePage(Oswiadczenia, page);
-    connect(page, &documents::StatementsPage::refreshRequested, this, [this](const QString &prefix) {
-        if (m_refresher)
-            m_refresher->refreshLocally(prefix);
-    });
+    connect(page, &documents::StatementsPage::refreshRequested, this, &MainWindow::refreshLocally);
     connect(page, &documents::StatementsPage::printRequested, this, [this](const documents::Statement &statement) {
         QString error;
         std::optional<reports::RenderedReport> report;
@@ -1041,7 +1029,7 @@ void MainWindow::showStatementWindow(int patientId)
         return;
     }
     // Over the patient card when it asked.
-    QWidget *owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    QWidget *owner = dialogOwner();
     documents::StatementWindow window(m_store, m_values.attachmentsFolder, *patient, owner);
     window.exec();
 }
@@ -1077,10 +1065,7 @@ void MainWindow::setSchedulePages(schedule::SchedulePage *schedule, schedule::St
         if (const int added = openCard(0))
             m_schedulePage->choosePatient(added);
     });
-    connect(schedule, &schedule::SchedulePage::refreshRequested, this, [this](const QString &prefix) {
-        if (m_refresher)
-            m_refresher->refreshLocally(prefix);
-    });
+    connect(schedule, &schedule::SchedulePage::refreshRequested, this, &MainWindow::refreshLocally);
     connect(schedule, &schedule::SchedulePage::todaySaved, start, &schedule::StartPage::loadToday);
     connect(schedule, &schedule::SchedulePage::occupancyClosed, this, [this] { timer(QStringLiteral("TerminTimer"))->start(); });
     connect(start, &schedule::StartPage::openCardRequested, this, [this](int id) {
@@ -1105,10 +1090,7 @@ int MainWindow::openCard(int patientId)
                         cfg->value(QStringLiteral("OWNERL3")).toString(), cfg->value(QStringLiteral("PROGINFO")).toString()};
         reports::PrintPreviewWindow::preview(reports::endoRecordReport(record, practice, QDate::currentDate()), true);
     });
-    const auto refreshConnection = connect(m_cardForm, &chart::PatientCardWindow::refreshRequested, this, [this](const QString &prefix) {
-        if (m_refresher)
-            m_refresher->refreshLocally(prefix);
-    });
+    const auto refreshConnection = connect(m_cardForm, &chart::PatientCardWindow::refreshRequested, this, &MainWindow::refreshLocally);
     m_cardForm->setKeepCase(m_values.imagingMode == QLatin1String("2"));
     m_cardForm->exec();
     disconnect(savedConnection);

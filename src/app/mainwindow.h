@@ -167,6 +167,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A change written here: this workstation's lists read it again and the others are told.
+    void refreshLocally(const QString &prefix);
+    // What a message or window opened from here stands over: the open modal window, else this.
+    QWidget *dialogOwner();
+
     void buildWindow(); // the creation step: runs before the data store exists
     bool confirmClose();
     // The backup the practice asked for at every program end (local database only).

@@ -4,6 +4,7 @@
 #include "reports/reporttable.h"
 
 #include "billing/amountinwords.h"
+#include "core/dates.h"
 #include "core/money.h"
 #include "core/rtftext.h"
 
@@ -23,11 +24,6 @@ constexpr double Shadow = 6; // how far the silver shadow sits down and to the r
 constexpr double Gap = 20;   // between the three boxes of the title block
 
 const FontSpec Base{QStringLiteral("Arial CE"), 10};
-
-QString dateText(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
 
 // Text with the silver shadow the title and the number stand on.
 void shadowedText(BandCanvas &canvas, const QRectF &rect, const QString &text, const FontSpec &font,
@@ -150,9 +146,9 @@ Band titleBand(const billing::InvoicePrintout &p, const InvoiceReportOptions &op
         y += canvas.growingText(QRectF(640, y, canvas.width() - 640, rowHeight), bank, Base) + 10;
         const double valueX = 330;
         const QList<std::pair<QString, QString>> rows = {
-            {QStringLiteral("Data Sprzedaży"), dateText(p.invoice.saleDate)},
-            {QStringLiteral("Data Wystawienia"), dateText(p.invoice.issueDate)},
-            {QStringLiteral("Termin zapłaty:"), dateText(p.invoice.dueDate)},
+            {QStringLiteral("Data Sprzedaży"), DateText::of(p.invoice.saleDate)},
+            {QStringLiteral("Data Wystawienia"), DateText::of(p.invoice.issueDate)},
+            {QStringLiteral("Termin zapłaty:"), DateText::of(p.invoice.dueDate)},
             {QStringLiteral("Forma Płatności:"), p.paymentText()},
         };
         const double numberTop = y;
@@ -338,7 +334,7 @@ Band footerBand(const billing::InvoicePrintout &p, const QDate &printed)
     return [&p, printed](BandCanvas &canvas) {
         const double third = canvas.width() / 3;
         canvas.line(QPointF(0, 5), QPointF(canvas.width(), 5), 1);
-        canvas.text(QRectF(0, 15, third, 45), QStringLiteral("Wydruk z dnia: ") + dateText(printed), Base.withItalic());
+        canvas.text(QRectF(0, 15, third, 45), QStringLiteral("Wydruk z dnia: ") + DateText::of(printed), Base.withItalic());
         canvas.text(QRectF(third, 15, third, 45), p.seller.programInfo, Base.withSize(7).withBold().withItalic(),
                     Qt::AlignCenter);
         canvas.text(QRectF(2 * third, 15, third, 45), QStringLiteral("Strona ") + QString::number(canvas.pageNumber()),

@@ -13,12 +13,7 @@ const QColor Silver(192, 192, 192);
 
 QString textOf(const QVariantMap &row, const QString &column)
 {
-    const QVariant value = row.value(column);
-    if (value.typeId() == QMetaType::QDate)
-        return DateText::of(value.toDate());
-    if (value.typeId() == QMetaType::QDateTime)
-        return DateText::of(value.toDateTime().date());
-    return value.toString().trimmed();
+    return DateText::ofValue(row.value(column));
 }
 
 QString textOf(const QVariantMap &row, const char *column)

@@ -11,12 +11,7 @@ const QColor Hidden(Qt::white); // drawn as nothing, keeping its room
 
 QString field(const QVariantMap &row, const char *column)
 {
-    const QVariant value = row.value(QLatin1String(column));
-    if (value.typeId() == QMetaType::QDate)
-        return DateText::of(value.toDate());
-    if (value.typeId() == QMetaType::QDateTime)
-        return DateText::of(value.toDateTime().date());
-    return value.toString().trimmed();
+    return DateText::ofValue(row.value(QLatin1String(column)));
 }
 
 // Draws in its colour, or only takes the room when the colour is the hidden one.

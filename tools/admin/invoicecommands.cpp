@@ -1,6 +1,7 @@
 #include "invoicecommands.h"
 
 #include "databasetarget.h"
+#include "schedulereportcommand.h"
 #include "toolstore.h"
 
 #include "reports/csvfile.h"
@@ -11,27 +12,12 @@
 #include "store/datastore.h"
 #include "store/transaction.h"
 
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringConverter>
 
 namespace vortan::admin {
 
-namespace {
-
-
-std::optional<QDate> dateOf(const QString &text)
-{
-    for (const char *format : {"yyyy-MM-dd", "dd.MM.yyyy"}) {
-        const QDate date = QDate::fromString(text, QString::fromLatin1(format));
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 QString invoiceListCsv(const QSqlDatabase &db, const QDate &from, const QDate &to, int *rows, QString *error)
 {
@@ -71,25 +57,23 @@ QString invoiceListCsv(const QSqlDatabase &db, const QDate &from, const QDate &t
 int invoiceListCommand(const QString &database, const QString &from, const QString &to, const QString &csvFile,
                        QTextStream &out, QTextStream &err)
 {
-    const std::optional<QDate> first = dateOf(from);
-    const std::optional<QDate> last = dateOf(to);
-    if (!first || !last || *last < *first) {
+    const QDate first = parseCommandDate(from);
+    const QDate last = parseCommandDate(to);
+    if (!first.isValid() || !last.isValid() || last < first) {
         err << "Niepoprawny okres: " << from << " - " << to << " (RRRR-MM-DD)\n";
         return 2;
     }
-    const QString name = QStringLiteral("vortan-admin");
     QString error;
     QString csv;
     int rows = 0;
     {
-        const QSqlDatabase db = store::Connection::open(name, database, &error);
-        if (!db.isOpen()) {
-            err << connectionFailure(database, error) << "\n";
+        const ToolConnection connection(QStringLiteral("vortan-admin"), database);
+        if (!connection.isOpen()) {
+            err << connection.failure() << "\n";
             return 2;
         }
-        csv = invoiceListCsv(db, *first, *last, &rows, &error);
+        csv = invoiceListCsv(connection.database(), first, last, &rows, &error);
     }
-    store::Connection::close(name);
     if (!error.isEmpty()) {
         err << "Nie można odczytać faktur: " << error << "\n";
         return 1;

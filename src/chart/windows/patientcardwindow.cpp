@@ -60,10 +60,13 @@ PatientCardWindow::PatientCardWindow(store::DataStore *store, QWidget *parent)
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setAccessibleName(QStringLiteral("Karta Pacjenta"));
-    connect(m_toolBar->addAction(QStringLiteral("Zapisz")), &QAction::triggered, this, &PatientCardWindow::save);
+    m_saveAction = m_toolBar->addAction(QStringLiteral("Zapisz"));
+    connect(m_saveAction, &QAction::triggered, this, &PatientCardWindow::save);
     // Both are for a stored patient, and only where a window takes what they ask for.
-    connect(m_toolBar->addAction(QStringLiteral("Historia Pacjenta")), &QAction::triggered, this, &PatientCardWindow::showHistory);
-    connect(m_toolBar->addAction(QStringLiteral("Drukuj")), &QAction::triggered, this, &PatientCardWindow::printCard);
+    m_historyAction = m_toolBar->addAction(QStringLiteral("Historia Pacjenta"));
+    connect(m_historyAction, &QAction::triggered, this, &PatientCardWindow::showHistory);
+    m_printAction = m_toolBar->addAction(QStringLiteral("Drukuj"));
+    connect(m_printAction, &QAction::triggered, this, &PatientCardWindow::printCard);
     connect(m_toolBar->addAction(QStringLiteral("Wizyty")), &QAction::triggered, this, &PatientCardWindow::openVisits);
     connect(m_toolBar->addAction(QStringLiteral("Terminarz")), &QAction::triggered, this, &PatientCardWindow::openSchedule);
     // The statement is filled from the stored patient, so it waits for the first save.
@@ -193,7 +196,7 @@ bool PatientCardWindow::pagesCovered() const
 void PatientCardWindow::setModified(bool modified)
 {
     m_modif->setChecked(modified);
-    action(QStringLiteral("Zapisz"))->setEnabled(modified);
+    m_saveAction->setEnabled(modified);
 }
 
 bool PatientCardWindow::openPatient(int patientId)
@@ -231,7 +234,7 @@ bool PatientCardWindow::openPatient(int patientId)
         // A questionnaire with unanswered questions is offered for saving at once.
         if (m_interview->open(m_store, m_data.patientId(), m_data.patient.value(QStringLiteral("PLEC")), m_doctor)
             && m_interview->sheet().offeredForSaving())
-            action(QStringLiteral("Zapisz"))->setEnabled(true);
+            m_saveAction->setEnabled(true);
     }
     if (!m_data.isNew()) {
         m_personal->applyPesel();
@@ -673,9 +676,8 @@ void PatientCardWindow::updatePrintActions()
     const bool stored = !m_data.isNew() && m_data.patientId() > 0;
     const bool printable = isSignalConnected(QMetaMethod::fromSignal(&PatientCardWindow::printRequested));
     // Without a chart row there is nothing to print on the card.
-    action(QStringLiteral("Drukuj"))->setEnabled(stored && printable && m_data.chartId() > 0);
-    action(QStringLiteral("Historia Pacjenta"))
-        ->setEnabled(stored && isSignalConnected(QMetaMethod::fromSignal(&PatientCardWindow::historyRequested)));
+    m_printAction->setEnabled(stored && printable && m_data.chartId() > 0);
+    m_historyAction->setEnabled(stored && isSignalConnected(QMetaMethod::fromSignal(&PatientCardWindow::historyRequested)));
     m_interview->setPrintable(stored && printable && m_interview->isOpen());
 }
 

@@ -112,6 +112,9 @@ private:
     int m_doctor = 0;
     QToolBar *m_toolBar;
     QAction *m_statementAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_historyAction = nullptr;
+    QAction *m_printAction = nullptr;
     QTabWidget *m_pages;
     QStackedWidget *m_pageCover;
     QCheckBox *m_modif;

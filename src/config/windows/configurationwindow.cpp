@@ -859,8 +859,9 @@ void ConfigurationWindow::changeCooperationMode(int mode)
     if (Registry::keyExists(VixWinDatabaseKey)) {
         const double number = 1.0;
         const QByteArray bytes(reinterpret_cast<const char *>(&number), sizeof number);
-        Registry::setBinary(VixWinDatabaseKey, QStringLiteral("DDEReadOnly"), bytes);
-        Registry::setBinary(VixWinDatabaseKey, QStringLiteral("DBMode"), bytes);
+        if (!Registry::setBinary(VixWinDatabaseKey, QStringLiteral("DDEReadOnly"), bytes)
+            || !Registry::setBinary(VixWinDatabaseKey, QStringLiteral("DBMode"), bytes))
+            Messages::error(QStringLiteral("Nie można zapisać ustawień programu VixWin."), this);
     }
     const QString vixWinFolder = WindowsPath::toLocal(m_vixWin->text().trimmed());
     if (!vixWinFolder.isEmpty()) {
@@ -893,7 +894,12 @@ void ConfigurationWindow::switchAutostart(bool on)
 {
     if (m_showing || !Registry::keyExists(RunKey))
         return;
-    Registry::setString(RunKey, QStringLiteral("VX_QuickLink"), on ? QuickLinkProgram : QString());
+    if (!Registry::setString(RunKey, QStringLiteral("VX_QuickLink"), on ? QuickLinkProgram : QString())) {
+        Messages::error(QStringLiteral("Nie można zapisać ustawienia autostartu VX QuickLink."), this);
+        m_showing = true; // the box goes back without writing again
+        m_autostart->setChecked(!on);
+        m_showing = false;
+    }
 }
 
 // ---- Mediadent ---------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/dates.h"
+#include "core/widgets/busycursor.h"
+#include "core/widgets/messages.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -23,6 +25,22 @@ inline QDateEdit *addDateField(QFormLayout *form, const QString &label, QWidget 
     field->setAccessibleName(name);
     form->addRow(caption, field);
     return field;
+}
+
+// A report's rows read under the busy cursor: `read(&error)` gives an optional; a failed read is
+// shown over `owner` and gives nothing.
+template<class Read>
+auto readReport(QWidget *owner, Read read)
+{
+    QString error;
+    decltype(read(&error)) rows;
+    {
+        BusyCursor busy;
+        rows = read(&error);
+    }
+    if (!rows)
+        Messages::error(error, owner);
+    return rows;
 }
 
 } // namespace vortan::reports

@@ -45,16 +45,9 @@ void DayVisitsWindow::printVisits()
 {
     const QDate from = m_from->date();
     const QDate to = m_to->date();
-    QString error;
-    std::optional<QList<DayVisits::Row>> rows;
-    {
-        BusyCursor busy;
-        rows = DayVisits::collect(m_store->database(), from, to, &error);
-    }
-    if (!rows) {
-        Messages::error(error, this);
+    const auto rows = readReport(this, [&](QString *error) { return DayVisits::collect(m_store->database(), from, to, error); });
+    if (!rows)
         return;
-    }
     if (rows->isEmpty()) {
         Messages::warning(DayVisits::NoVisits, this);
         return;

@@ -76,16 +76,10 @@ void DoctorVisitsWindow::printVisits()
         }
         criteria = {true, m_from->date(), m_to->date()};
     }
-    QString error;
-    std::optional<QList<DoctorVisits::Row>> rows;
-    {
-        BusyCursor busy;
-        rows = DoctorVisits::collect(m_store->database(), criteria, &error);
-    }
-    if (!rows) {
-        Messages::error(error, this);
+    const auto rows =
+        readReport(this, [&](QString *error) { return DoctorVisits::collect(m_store->database(), criteria, error); });
+    if (!rows)
         return;
-    }
     emit reportReady(DoctorVisits::report(criteria, *rows, PracticeDetails::read(m_store).practice, QDate::currentDate()));
 }
 

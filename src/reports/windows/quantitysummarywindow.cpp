@@ -68,16 +68,10 @@ void QuantitySummaryWindow::printSummary()
     if (m_kind->currentIndex() < 0)
         return;
     const QuantitySummary::Criteria criteria{QuantitySummary::Kind(m_kind->currentIndex()), m_from->date(), m_to->date()};
-    QString error;
-    std::optional<QList<QuantitySummary::Row>> rows;
-    {
-        BusyCursor busy;
-        rows = QuantitySummary::collect(m_store->database(), criteria, &error);
-    }
-    if (!rows) {
-        Messages::error(error, this);
+    const auto rows =
+        readReport(this, [&](QString *error) { return QuantitySummary::collect(m_store->database(), criteria, error); });
+    if (!rows)
         return;
-    }
     emit reportReady(QuantitySummary::report(criteria, *rows, PracticeDetails::read(m_store).practice, QDate::currentDate()));
 }
 

@@ -154,15 +154,10 @@ VisitStatistics::Criteria StatisticsWindow::criteria() const
 void StatisticsWindow::countVisits()
 {
     const VisitStatistics::Criteria counted = criteria();
-    QString error;
-    std::optional<VisitStatistics::Counts> counts;
-    {
-        BusyCursor busy;
-        counts = VisitStatistics::count(m_store->database(), counted, &error);
-    }
+    const auto counts =
+        readReport(this, [&](QString *error) { return VisitStatistics::count(m_store->database(), counted, error); });
     if (!counts) {
         criteriaChanged();
-        Messages::error(error, this);
         return;
     }
     m_counted = counted;

@@ -32,13 +32,49 @@ QTextStream &out()
 }
 
 // The first page as the preview draws it.
-void drawFirstPage(const RenderedReport &rendered)
+void drawPage(const Page &page)
 {
     static QImage screen(1100, 1500, QImage::Format_ARGB32_Premultiplied);
-    if (rendered.pages.isEmpty())
-        return;
     QPainter painter(&screen);
-    renderPage(painter, rendered.pages.first(), QRectF(0, 0, screen.width(), screen.height()));
+    renderPage(painter, page, QRectF(0, 0, screen.width(), screen.height()));
+}
+
+// As the preview runs a job: slices until the first page is complete, which it draws.
+void showFirstPage(ReportJob job)
+{
+    while (job.completePageCount() == 0 && !job.run(std::chrono::milliseconds(40))) {
+    }
+    if (job.completePageCount() > 0)
+        drawPage(job.page(0));
+}
+
+// One report: from the menu to its first page in the preview; the read against the bare
+// statement; the whole layout for scale.
+//   "  what: first page 120.3 ms (goal 1000 ms); read 80.2 ms, bare statement 75.0 ms, ratio 1.07
+//    (goal <= 2); whole report 900.1 ms, 1 568 pages"
+void reportFigures(const QString &what, double firstPageMs, double readMs, double engineMs, double wholeMs, int pages)
+{
+    out() << "  " << what << ": first page " << QString::number(firstPageMs, 'f', 1) << " ms (goal 1000 ms); read "
+          << QString::number(readMs, 'f', 1) << " ms, bare statement " << QString::number(engineMs, 'f', 1)
+          << " ms, ratio " << QString::number(engineMs > 0 ? readMs / engineMs : 0, 'f', 2)
+          << " (goal <= 2); whole report " << QString::number(wholeMs, 'f', 1) << " ms, " << pages << " pages\n"
+          << Qt::flush;
+}
+
+// Measures a report read by `read` (which keeps its rows) and laid out by `job`. The preview
+// reads with `read` too, unless the job reads as it goes and the preview only `checks` first.
+void measure(int runs, const QSqlDatabase &db, const QString &what, const std::function<void()> &read,
+             const std::function<ReportJob()> &job, const QString &statement, const QVariantList &values,
+             const std::function<void()> &check = {})
+{
+    const double firstPage = medianMs(runs, [&] {
+        check ? check() : read();
+        showFirstPage(job());
+    });
+    const double readMs = medianMs(runs, read);
+    int pages = 0;
+    const double whole = medianMs(runs, [&] { pages = int(job().finish()->pages.size()); });
+    reportFigures(what, firstPage, readMs, engineMs(runs, db, statement, values), whole, pages);
 }
 
 } // namespace
@@ -61,41 +97,27 @@ void measureManagementReports(int runs)
     const QDate printed = QDate::currentDate();
     const PracticeDetails practice = PracticeDetails::read(&td);
     QString error;
-    int rows = 0;
-    int pages = 0;
-    const auto note = [&] { out() << "    (" << rows << " rows, " << pages << " pages)\n" << Qt::flush; };
 
     const QuantitySummary::Criteria quantities{QuantitySummary::Kind::Treatments, from, to};
-    report(QStringLiteral("quantities of treatments, one year"), medianMs(runs, [&] {
-               const auto list = QuantitySummary::collect(db, quantities, &error);
-               const RenderedReport r = QuantitySummary::report(quantities, *list, practice.practice, printed);
-               drawFirstPage(r);
-               rows = int(list->size());
-               pages = int(r.pages.size());
-           }), 1000, engineMs(runs, db, QuantitySummary::statement(quantities.kind), {from, to}));
-    note();
+    QList<QuantitySummary::Row> quantityRows;
+    measure(runs, db, QStringLiteral("quantities of treatments, one year"),
+            [&] { quantityRows = *QuantitySummary::collect(db, quantities, &error); },
+            [&] { return ReportJob(QuantitySummary::report(quantities, quantityRows, practice.practice, printed)); },
+            QuantitySummary::statement(quantities.kind), {from, to});
 
     const DoctorVisits::Criteria doctors{true, from, to};
-    report(QStringLiteral("doctors' visits, one year"), medianMs(runs, [&] {
-               const auto list = DoctorVisits::collect(db, doctors, &error);
-               const RenderedReport r = DoctorVisits::report(doctors, *list, practice.practice, printed);
-               drawFirstPage(r);
-               rows = int(list->size());
-               pages = int(r.pages.size());
-           }), 1000, engineMs(runs, db, DoctorVisits::statement(), {from, to}));
-    note();
+    QList<DoctorVisits::Row> doctorRows;
+    measure(runs, db, QStringLiteral("doctors' visits, one year"), [&] { doctorRows = *DoctorVisits::collect(db, doctors, &error); },
+            [&] { return DoctorVisits::layOut(doctors, doctorRows, practice.practice, printed); },
+            DoctorVisits::statement(), {from, to});
 
+    // The preview reads the visits a day at a time as it lays them out; the CSV reads them whole.
     for (const auto &[label, first] : {std::pair{QStringLiteral("visits of a day"), to},
                                        std::pair{QStringLiteral("visits of a month"), to.addMonths(-1)},
                                        std::pair{QStringLiteral("visits of one year"), from}}) {
-        report(label, medianMs(runs, [&, first = first] {
-                   const auto list = DayVisits::collect(db, first, to, &error);
-                   const RenderedReport r = DayVisits::report(first, to, *list, practice, printed);
-                   drawFirstPage(r);
-                   rows = int(list->size());
-                   pages = int(r.pages.size());
-               }), 1000, engineMs(runs, db, DayVisits::statement(), {first, to}));
-        note();
+        measure(runs, db, label, [&, first = first] { DayVisits::collect(db, first, to, &error); },
+                [&, first = first] { return DayVisits::layOut(db, first, to, practice, printed); }, DayVisits::statement(),
+                {first, to}, [&, first = first] { DayVisits::any(db, first, to, &error); });
     }
 
     // A patient with visits in the year.
@@ -108,41 +130,35 @@ void measureManagementReports(int runs)
         if (query.exec() && query.next())
             patient = query.value(0).toInt();
     }
-    report(QStringLiteral("a patient's turnover, one year"), medianMs(runs, [&] {
-               const auto result = PatientTurnover::collect(db, patient, from, to, &error);
-               const RenderedReport r = PatientTurnover::report(from, to, *result, practice.practice, printed);
-               drawFirstPage(r);
-               rows = int(result->rows.size());
-               pages = int(r.pages.size());
-           }), 1000, engineMs(runs, db, PatientTurnover::statement(), {patient, patient, from, to}));
-    note();
+    std::optional<PatientTurnover::Result> turnover;
+    measure(runs, db, QStringLiteral("a patient's turnover, one year"),
+            [&] { turnover = PatientTurnover::collect(db, patient, from, to, &error); },
+            [&] { return ReportJob(PatientTurnover::report(from, to, *turnover, practice.practice, printed)); },
+            PatientTurnover::statement(), {patient, patient, from, to});
 
-    report(QStringLiteral("debtors, all visits"), medianMs(runs, [&] {
-               const auto list = Debtors::collect(db, &error);
-               const RenderedReport r = Debtors::report(*list, practice.practice, printed);
-               drawFirstPage(r);
-               rows = int(list->size());
-               pages = int(r.pages.size());
-           }), 1000, engineMs(runs, db, Debtors::statement()));
-    note();
+    // The preview reads the balances alone; the CSV's sums owed and paid read every visit.
+    QList<Debtors::Row> debtorRows;
+    measure(runs, db, QStringLiteral("debtors, all visits"),
+            [&] { debtorRows = *Debtors::collect(db, Debtors::Sums::Balance, &error); },
+            [&] { return Debtors::layOut(debtorRows, practice.practice, printed); },
+            Debtors::statement(Debtors::Sums::Balance), {});
+    out() << "    (" << debtorRows.size() << " debtors)\n";
+    report(QStringLiteral("debtors with the sums owed and paid, for the CSV"),
+           medianMs(runs, [&] { Debtors::collect(db, Debtors::Sums::All, &error); }), 1000,
+           engineMs(runs, db, Debtors::statement(Debtors::Sums::All)));
 
-    report(QStringLiteral("referrals"), medianMs(runs, [&] {
-               const auto list = Referrals::collect(db, &error);
-               const RenderedReport r = Referrals::report(*list, practice.practice, printed);
-               drawFirstPage(r);
-               rows = int(list->size());
-               pages = int(r.pages.size());
-           }), 1000, engineMs(runs, db, Referrals::statement()));
-    note();
+    QList<Referrals::Row> referralRows;
+    measure(runs, db, QStringLiteral("referrals"), [&] { referralRows = *Referrals::collect(db, &error); },
+            [&] { return Referrals::layOut(referralRows, practice.practice, printed); }, Referrals::statement(), {});
+    out() << "    (" << referralRows.size() << " referred patients)\n";
 
     VisitStatistics::Criteria statistics{from, to, VisitStatistics::Sex::Women, true, VisitStatistics::AgeOperator::GreaterOrEqual, 18};
     VisitStatistics::Counts counts;
-    report(QStringLiteral("statistics, women aged 18 or more, one year"), medianMs(runs, [&] {
-               counts = *VisitStatistics::count(db, statistics, &error);
-               drawFirstPage(VisitStatistics::report(statistics, counts, practice, printed));
-           }), 1000,
-           engineMs(runs, db, QStringLiteral("select W.DATA, P.URODZONY from WIZYTY W inner join PACJENCI P on W.PACJENT = P.ID "
-                                             "where W.DATA >= ? and W.DATA <= ? and P.PLEC = ? and P.URODZONY is not null"),
-                    {from, to, QStringLiteral("K")}));
+    measure(runs, db, QStringLiteral("statistics, women aged 18 or more, one year"),
+            [&] { counts = *VisitStatistics::count(db, statistics, &error); },
+            [&] { return ReportJob(VisitStatistics::report(statistics, counts, practice, printed)); },
+            QStringLiteral("select W.DATA, P.URODZONY from WIZYTY W inner join PACJENCI P on W.PACJENT = P.ID "
+                           "where W.DATA >= ? and W.DATA <= ? and P.PLEC = ? and P.URODZONY is not null"),
+            {from, to, QStringLiteral("K")});
     out() << "    (" << counts.all << " visits, " << counts.matching << " matching)\n" << Qt::flush;
 }

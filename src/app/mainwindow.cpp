@@ -496,7 +496,7 @@ Window *reportWindow(QWidget *owner, store::DataStore *store, bool modalPreview)
     if (auto *window = owner->findChild<Window *>())
         return window;
     auto *window = new Window(store, owner);
-    QObject::connect(window, &Window::reportReady, owner, [modalPreview](const reports::RenderedReport &report) {
+    QObject::connect(window, &Window::reportReady, owner, [modalPreview](const reports::ReportJob &report) {
         reports::PrintPreviewWindow::preview(report, modalPreview);
     });
     return window;
@@ -509,15 +509,17 @@ void showReportWindow(QDialog *window)
     window->activateWindow();
 }
 
-// A report without criteria: collected, laid out and shown at once.
-template<class Report>
-void previewReport(QWidget *owner, store::DataStore *store)
+// A report without criteria: read at once, then laid out in the preview. `options` come before
+// the error in the report's collect().
+template<class Report, class... Options>
+void previewReport(QWidget *owner, store::DataStore *store, Options... options)
 {
-    const auto rows = reports::readReport(owner, [store](QString *error) { return Report::collect(store->database(), error); });
+    const auto rows = reports::readReport(
+        owner, [store, options...](QString *error) { return Report::collect(store->database(), options..., error); });
     if (!rows)
         return;
     reports::PrintPreviewWindow::preview(
-        Report::report(*rows, reports::PracticeDetails::read(store).practice, QDate::currentDate()));
+        Report::layOut(*rows, reports::PracticeDetails::read(store).practice, QDate::currentDate()));
 }
 
 } // namespace
@@ -547,7 +549,7 @@ void MainWindow::createReportsMenu(QMenu *menu)
         showReportWindow(window);
     });
     add(QStringLiteral("Pacjenci z polecenia"), [this] { previewReport<reports::Referrals>(this, m_store); });
-    add(QStringLiteral("Zestawienie dłużników"), [this] { previewReport<reports::Debtors>(this, m_store); });
+    add(QStringLiteral("Zestawienie dłużników"), [this] { previewReport<reports::Debtors>(this, m_store, reports::Debtors::Sums::Balance); });
     add(QStringLiteral("Obroty wybranego Pacjenta"), [this] {
         auto *window = reportWindow<reports::PatientTurnoverWindow>(this, m_store, false);
         window->reset(patients::CurrentPatient::instance().id(), QDate::currentDate());

@@ -63,8 +63,29 @@ QString DayVisits::patientLine(const Row &row)
            + QStringLiteral(", ") + row.city;
 }
 
-RenderedReport DayVisits::report(const QDate &from, const QDate &to, const QList<Row> &rows,
-                                 const PracticeDetails &practice, const QDate &printed)
+std::optional<bool> DayVisits::any(const QSqlDatabase &db, const QDate &from, const QDate &to, QString *error)
+{
+    store::ReadTransaction read(db);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select first 1 1 from WIZYTY where DATA >= ? and DATA <= ?"));
+    query.addBindValue(from);
+    query.addBindValue(to);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.next();
+}
+
+ReportJob DayVisits::layOut(QSqlDatabase db, QDate from, QDate to, PracticeDetails practice, QDate printed)
+{
+    return layOut(from, to, [db](const QDate &day, QString *error) { return collect(db, day, day, error); },
+                  std::move(practice), printed);
+}
+
+ReportJob DayVisits::layOut(QDate from, QDate to, DayReader read, PracticeDetails practice, QDate printed)
 {
     const bool oneDay = from == to;
     const QString title = oneDay ? QStringLiteral("Zestawienie wizyt z dnia: ") + DateText::of(from)
@@ -77,37 +98,60 @@ RenderedReport DayVisits::report(const QDate &from, const QDate &to, const QList
                          plain));
     });
     report.setPageFooter(programInfoBand(practice.practice, printed, plain));
-    for (qsizetype at = 0; at < rows.size();) {
-        const Row first = rows.at(at);
-        report.beginGroup(
-            [first, plain](BandCanvas &c) {
-                double y = 20;
-                const QString doctor = (first.doctorTitle.isEmpty() ? QString() : first.doctorTitle + u' ')
-                                       + first.doctorName + QStringLiteral("; nr prawa wykonywania zawodu: ")
-                                       + first.doctorLicence;
-                y += c.growingText(QRectF(0, y, c.width() * 0.62, 10), doctor, plain.withBold());
-                const double right = c.width() * 0.65;
-                c.text(QRectF(right, 0, c.width() - right, 50), QString(60, u'.'), plain, Qt::AlignRight | Qt::AlignBottom);
-                c.text(QRectF(right, 50, c.width() - right, 40), DateText::of(first.date), plain,
-                       Qt::AlignRight | Qt::AlignVCenter);
-                y = std::max(y, 90.0) + 10;
-                c.line(QPointF(0, y), QPointF(c.width(), y), 2);
-                c.setHeight(y + 10);
-            },
-            {}, {.repeatHeader = true});
-        for (; at < rows.size() && rows.at(at).date == first.date && rows.at(at).lid == first.lid; ++at) {
-            const Row &row = rows.at(at);
-            report.addDetail([row, plain](BandCanvas &c) {
-                double y = c.growingText(QRectF(0, 5, c.width(), 10), patientLine(row), plain.withBold()) + 5;
-                c.text(QRectF(20, y, c.width() - 20, 40), QStringLiteral("Przebieg wizyty"), plain.withItalic().withUnderline());
-                y += 45;
-                y += c.growingText(QRectF(40, y, c.width() - 40, 10), row.course, plain);
-                c.setHeight(y + 20);
-            });
+    for (QDate day = from; day.isValid() && day <= to; day = day.addDays(1)) {
+        QString error;
+        const std::optional<QList<Row>> rows = read(day, &error);
+        if (!rows)
+            co_return error;
+        for (qsizetype at = 0; at < rows->size();) {
+            const Row first = rows->at(at);
+            report.beginGroup(
+                [first, plain](BandCanvas &c) {
+                    double y = 20;
+                    const QString doctor = (first.doctorTitle.isEmpty() ? QString() : first.doctorTitle + u' ')
+                                           + first.doctorName + QStringLiteral("; nr prawa wykonywania zawodu: ")
+                                           + first.doctorLicence;
+                    y += c.growingText(QRectF(0, y, c.width() * 0.62, 10), doctor, plain.withBold());
+                    const double right = c.width() * 0.65;
+                    c.text(QRectF(right, 0, c.width() - right, 50), QString(60, u'.'), plain, Qt::AlignRight | Qt::AlignBottom);
+                    c.text(QRectF(right, 50, c.width() - right, 40), DateText::of(first.date), plain,
+                           Qt::AlignRight | Qt::AlignVCenter);
+                    y = std::max(y, 90.0) + 10;
+                    c.line(QPointF(0, y), QPointF(c.width(), y), 2);
+                    c.setHeight(y + 10);
+                },
+                {}, {.repeatHeader = true});
+            for (; at < rows->size() && rows->at(at).lid == first.lid; ++at) {
+                const Row &row = rows->at(at);
+                report.addDetail([row, plain](BandCanvas &c) {
+                    double y = c.growingText(QRectF(0, 5, c.width(), 10), patientLine(row), plain.withBold()) + 5;
+                    c.text(QRectF(20, y, c.width() - 20, 40), QStringLiteral("Przebieg wizyty"),
+                           plain.withItalic().withUnderline());
+                    y += 45;
+                    y += c.growingText(QRectF(40, y, c.width() - 40, 10), row.course, plain);
+                    c.setHeight(y + 20);
+                });
+                co_yield report;
+            }
+            report.endGroup();
         }
-        report.endGroup();
     }
-    return report.finish();
+    co_return report.finish();
+}
+
+RenderedReport DayVisits::report(const QDate &from, const QDate &to, const QList<Row> &rows,
+                                 const PracticeDetails &practice, const QDate &printed)
+{
+    // The rows come by date; each day takes its own.
+    const auto ofDay = [rows, at = qsizetype(0)](const QDate &day, QString *) mutable {
+        QList<Row> taken;
+        for (; at < rows.size() && rows.at(at).date <= day; ++at) {
+            if (rows.at(at).date == day)
+                taken.append(rows.at(at));
+        }
+        return std::optional(taken);
+    };
+    return *layOut(from, to, ofDay, practice, printed).finish();
 }
 
 CsvTable DayVisits::table(const QList<Row> &rows)

@@ -9,12 +9,20 @@
 
 namespace vortan::reports {
 
-QString Debtors::statement()
+QString Debtors::statement(Sums sums)
 {
     // Balances summed as NUMERIC(18,4), so a patient whose payments cover his visits sums to
     // exactly zero; the visits are summed per patient before the patients are read. Grouping by
     // an expression makes the engine sort the visits once instead of walking the patient index
-    // (a random read per visit: five times slower over a million visits).
+    // (a random read per visit: five times slower over a million visits). For the balance alone
+    // the settled visits (balance 0) add nothing and are left out before that sort.
+    if (sums == Sums::Balance)
+        return QStringLiteral(
+            "select P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO, 0, 0, D.SALDO "
+            "from (select W.PACJENT + 0 as PACJENT, sum(cast(W.SALDO as numeric(18,4))) as SALDO "
+            "from WIZYTY W where W.SALDO <> 0 group by 1 having sum(cast(W.SALDO as numeric(18,4))) < 0) D "
+            "inner join PACJENCI P on P.ID = D.PACJENT "
+            "order by P.NAZWISKO, P.IMIE, P.ID");
     return QStringLiteral(
         "select P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO, D.WINIEN, D.WPLATA, D.SALDO "
         "from (select W.PACJENT + 0 as PACJENT, sum(cast(W.WINIEN as numeric(18,4))) as WINIEN, "
@@ -24,13 +32,13 @@ QString Debtors::statement()
         "order by P.NAZWISKO, P.IMIE, P.ID");
 }
 
-std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, QString *error)
+std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, Sums sums, QString *error)
 {
     store::ReadTransaction read(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // the sums stay exact
-    query.prepare(statement());
+    query.prepare(statement(sums));
     if (!query.exec()) {
         if (error)
             *error = query.lastError().text();
@@ -53,7 +61,7 @@ QString Debtors::nameAndAddress(const Row &row)
     return row.surname + u' ' + row.firstName + QStringLiteral(" : ") + row.address + QStringLiteral(", ") + row.city;
 }
 
-RenderedReport Debtors::report(const QList<Row> &rows, const Practice &practice, const QDate &printed)
+ReportJob Debtors::layOut(QList<Row> rows, Practice practice, QDate printed)
 {
     const QString title = QStringLiteral("Zestawienie Dłużników");
     ReportBuilder report(title);
@@ -66,10 +74,17 @@ RenderedReport Debtors::report(const QList<Row> &rows, const Practice &practice,
         total += row.balance;
     report.setSummary(table.row({QStringLiteral("RAZEM:"), moneyCell(total)}, {.bold = true, .lineAbove = true}));
     table.begin(report);
-    for (const Row &row : rows)
+    for (const Row &row : rows) {
         report.addDetail(table.row({nameAndAddress(row), moneyCell(row.balance)}));
+        co_yield report;
+    }
     table.end(report);
-    return report.finish();
+    co_return report.finish();
+}
+
+RenderedReport Debtors::report(const QList<Row> &rows, const Practice &practice, const QDate &printed)
+{
+    return *layOut(rows, practice, printed).finish();
 }
 
 CsvTable Debtors::table(const QList<Row> &rows)

@@ -60,8 +60,7 @@ std::optional<QList<DoctorVisits::Row>> DoctorVisits::collect(const QSqlDatabase
     return rows;
 }
 
-RenderedReport DoctorVisits::report(const Criteria &criteria, const QList<Row> &rows, const Practice &practice,
-                                    const QDate &printed)
+ReportJob DoctorVisits::layOut(Criteria criteria, QList<Row> rows, Practice practice, QDate printed)
 {
     const QString title = QStringLiteral("Zestawienie wizyt Lekarza");
     ReportBuilder report(title);
@@ -92,12 +91,19 @@ RenderedReport DoctorVisits::report(const Criteria &criteria, const QList<Row> &
             balance += row.balance;
             report.addDetail(table.row({DateText::of(row.date), row.patient, moneyCell(row.owed), moneyCell(row.paid),
                                         moneyCell(row.balance)}));
+            co_yield report;
         }
         report.addDetail(table.rowSpans({QStringLiteral("RAZEM:"), moneyCell(owed), moneyCell(paid), moneyCell(balance)},
                                         {2, 1, 1, 1}, {.bold = true, .lineAbove = true}));
         report.endGroup();
     }
-    return report.finish();
+    co_return report.finish();
+}
+
+RenderedReport DoctorVisits::report(const Criteria &criteria, const QList<Row> &rows, const Practice &practice,
+                                    const QDate &printed)
+{
+    return *layOut(criteria, rows, practice, printed).finish();
 }
 
 CsvTable DoctorVisits::table(const QList<Row> &rows)

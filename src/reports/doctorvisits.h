@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/managementreport.h"
+#include "reports/reportjob.h"
 
 #include <optional>
 
@@ -38,6 +39,8 @@ public:
     // The one statement the report reads its rows with (bound values: the criteria).
     static QString statement();
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, const Criteria &criteria, QString *error);
+    // Laid out a row at a time, for the preview (a year runs to thousands of pages).
+    static ReportJob layOut(Criteria criteria, QList<Row> rows, Practice practice, QDate printed);
     static RenderedReport report(const Criteria &criteria, const QList<Row> &rows, const Practice &practice,
                                  const QDate &printed);
     static CsvTable table(const QList<Row> &rows);

@@ -44,7 +44,7 @@ QString Referrals::describe(const Person &person)
            + person.city;
 }
 
-RenderedReport Referrals::report(const QList<Row> &rows, const Practice &practice, const QDate &printed)
+ReportJob Referrals::layOut(QList<Row> rows, Practice practice, QDate printed)
 {
     const QString title = QStringLiteral("Zestawienie polecającyh nasz gabinet Pacjentów");
     ReportBuilder report(title);
@@ -68,10 +68,16 @@ RenderedReport Referrals::report(const QList<Row> &rows, const Practice &practic
             report.addDetail([patient, plain](BandCanvas &c) {
                 c.setHeight(c.growingText(QRectF(80, 0, c.width() - 80, 10), describe(patient), plain) + 4);
             });
+            co_yield report;
         }
         report.endGroup();
     }
-    return report.finish();
+    co_return report.finish();
+}
+
+RenderedReport Referrals::report(const QList<Row> &rows, const Practice &practice, const QDate &printed)
+{
+    return *layOut(rows, practice, printed).finish();
 }
 
 CsvTable Referrals::table(const QList<Row> &rows)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/managementreport.h"
+#include "reports/reportjob.h"
 
 #include <optional>
 
@@ -30,6 +31,8 @@ public:
     // The one statement the report reads its rows with (bound values: the criteria).
     static QString statement();
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, QString *error);
+    // Laid out a patient at a time, for the preview.
+    static ReportJob layOut(QList<Row> rows, Practice practice, QDate printed);
     static RenderedReport report(const QList<Row> &rows, const Practice &practice, const QDate &printed);
     static CsvTable table(const QList<Row> &rows);
     // "Nazwisko Imię : adres, miasto"

@@ -109,6 +109,12 @@ public:
     // Closes the last page and fills in the page count. The builder is spent afterwards.
     RenderedReport finish();
 
+    // The report so far: its title and orientation, and its pages, the last of them perhaps still
+    // open. The page count is filled in only by finish().
+    const RenderedReport &laidOut() const { return m_report; }
+    // How many of those pages are complete (nothing more will be drawn on them).
+    int completePageCount() const { return int(m_report.pages.size()) - (m_pageOpen ? 1 : 0); }
+
 private:
     BandCanvas draw(const Band &band) const;
     void ensurePage();

@@ -30,67 +30,43 @@ QString VisitStatistics::operatorText(AgeOperator op)
     return {};
 }
 
-bool VisitStatistics::ageMatches(const QDate &visit, const QDate &born, AgeOperator op, int years)
+QString VisitStatistics::statement(const Criteria &criteria)
 {
-    if (!visit.isValid() || !born.isValid())
-        return false;
-    const QDate birthday = born.addMonths(12 * years);
-    switch (op) {
-    case AgeOperator::Greater: return visit > birthday;
-    case AgeOperator::GreaterOrEqual: return visit >= birthday;
-    case AgeOperator::Less: return visit < birthday;
-    case AgeOperator::LessOrEqual: return visit <= birthday;
-    case AgeOperator::Equal: return visit == birthday;
-    }
-    return false;
+    // One pass over the period's visits counts them all and those that match. The birthday is the
+    // date of birth plus 12·years calendar months (29 February giving 28 February); a patient
+    // without a date of birth never matches by age.
+    QStringList conditions;
+    if (criteria.sex != Sex::Any)
+        conditions << QStringLiteral("P.PLEC = ?");
+    if (criteria.byAge)
+        conditions << QStringLiteral("P.URODZONY is not null")
+                   << QStringLiteral("W.DATA %1 dateadd(%2 month to P.URODZONY)")
+                          .arg(operatorText(criteria.op))
+                          .arg(12 * criteria.years);
+    const QString matching = conditions.isEmpty() ? QStringLiteral("count(*)")
+                                                  : QStringLiteral("count(case when ") + conditions.join(QStringLiteral(" and "))
+                                                        + QStringLiteral(" then 1 end)");
+    return QStringLiteral("select count(*), ") + matching
+           + QStringLiteral(" from WIZYTY W inner join PACJENCI P on W.PACJENT = P.ID where W.DATA >= ? and W.DATA <= ?");
 }
 
 std::optional<VisitStatistics::Counts> VisitStatistics::count(const QSqlDatabase &db, const Criteria &criteria,
                                                               QString *error)
 {
     store::ReadTransaction read(db);
-    const QString from = QStringLiteral("from WIZYTY W inner join PACJENCI P on W.PACJENT = P.ID "
-                                        "where W.DATA >= ? and W.DATA <= ?");
-    const auto fail = [error](const QSqlQuery &query) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(statement(criteria));
+    if (criteria.sex != Sex::Any)
+        query.addBindValue(criteria.sex == Sex::Women ? QStringLiteral("K") : QStringLiteral("M"));
+    query.addBindValue(criteria.from);
+    query.addBindValue(criteria.to);
+    if (!query.exec() || !query.next()) {
         if (error)
             *error = query.lastError().text();
         return std::nullopt;
-    };
-    Counts counts;
-    QSqlQuery all(db);
-    all.prepare(QStringLiteral("select count(*) ") + from);
-    all.addBindValue(criteria.from);
-    all.addBindValue(criteria.to);
-    if (!all.exec() || !all.next())
-        return fail(all);
-    counts.all = all.value(0).toInt();
-
-    QString sex;
-    if (criteria.sex != Sex::Any)
-        sex = QStringLiteral(" and P.PLEC = ?");
-    QSqlQuery matching(db);
-    matching.setForwardOnly(true);
-    if (!criteria.byAge)
-        matching.prepare(QStringLiteral("select count(*) ") + from + sex);
-    else
-        matching.prepare(QStringLiteral("select W.DATA, P.URODZONY ") + from + sex
-                         + QStringLiteral(" and P.URODZONY is not null"));
-    matching.addBindValue(criteria.from);
-    matching.addBindValue(criteria.to);
-    if (criteria.sex != Sex::Any)
-        matching.addBindValue(criteria.sex == Sex::Women ? QStringLiteral("K") : QStringLiteral("M"));
-    if (!matching.exec())
-        return fail(matching);
-    if (!criteria.byAge) {
-        if (!matching.next())
-            return fail(matching);
-        counts.matching = matching.value(0).toInt();
-        return counts;
     }
-    while (matching.next())
-        if (ageMatches(matching.value(0).toDate(), matching.value(1).toDate(), criteria.op, criteria.years))
-            ++counts.matching;
-    return counts;
+    return Counts{query.value(0).toInt(), query.value(1).toInt()};
 }
 
 QStringList VisitStatistics::printLines(const Criteria &criteria, const Counts &counts)

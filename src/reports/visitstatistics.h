@@ -32,10 +32,9 @@ public:
     static QString sexText(Sex sex);
     // ">", ">=", "<", "<=", "="
     static QString operatorText(AgeOperator op);
-    // The day the patient born on `born` turns `years` (birth date + 12·years calendar months,
-    // 29 February giving 28 February); the visit counts when it stands to that day as `op` says.
-    static bool ageMatches(const QDate &visit, const QDate &born, AgeOperator op, int years);
-
+    // The one statement that counts (bound values: the sex when chosen, then the period). A visit
+    // matches by age when it stands to the day the patient turns `years` as `op` says.
+    static QString statement(const Criteria &criteria);
     static std::optional<Counts> count(const QSqlDatabase &db, const Criteria &criteria, QString *error);
     // The two text lines of the printout.
     static QStringList printLines(const Criteria &criteria, const Counts &counts);

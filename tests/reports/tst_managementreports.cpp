@@ -13,6 +13,8 @@
 #include "reports/visitstatistics.h"
 
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,10 +55,12 @@ class TestManagementReports : public QObject
     Q_OBJECT
 
 private slots:
+    void debtorsAreSummedExactly_data();
     void debtorsAreSummedExactly();
     void referralsAreGroupedAndOrderedByName();
     void turnoverKeepsNamesakesApartAndNeedsAPatient();
     void dayVisitsPrintThePatientsOwnPesel();
+    void dayVisitsReadADayAtATime();
     void quantitiesCountThePeriodOnly();
     void periodReportNeedsTheCurrentDoctorsLevelAndPassword_data();
     void periodReportNeedsTheCurrentDoctorsLevelAndPassword();
@@ -71,12 +75,20 @@ private slots:
     void debtorsCsvHasTheSameRows();
 };
 
+void TestManagementReports::debtorsAreSummedExactly_data()
+{
+    QTest::addColumn<Debtors::Sums>("sums");
+    QTest::newRow("balances, for the printout") << Debtors::Sums::Balance;
+    QTest::newRow("with the sums owed and paid, for the CSV") << Debtors::Sums::All;
+}
+
 void TestManagementReports::debtorsAreSummedExactly()
 {
+    QFETCH(Debtors::Sums, sums);
     Fixture f;
     QVERIFY2(f.seeded, qPrintable(f.error));
     QString error;
-    const auto rows = Debtors::collect(f.db(), &error);
+    const auto rows = Debtors::collect(f.db(), sums, &error);
     QVERIFY2(rows, qPrintable(error));
     // -0,01 owes; +0,30 -0,10 -0,20 is paid up; -12,34 and -0,66 sum to exactly -13,00.
     QCOMPARE(rows->size(), 2);
@@ -84,7 +96,7 @@ void TestManagementReports::debtorsAreSummedExactly()
     QCOMPARE(rows->at(0).balance, Money::fromRaw(-100));
     QCOMPARE(rows->at(1).patient, 3);
     QCOMPARE(rows->at(1).balance, Money::fromRaw(-130000));
-    QCOMPARE(rows->at(1).owed, Money::fromRaw(630000));
+    QCOMPARE(rows->at(1).owed, sums == Debtors::Sums::All ? Money::fromRaw(630000) : Money());
     QCOMPARE(Debtors::nameAndAddress(rows->at(0)), QStringLiteral("Kowalski Jan : ul. Długa 1, Kraków"));
 }
 
@@ -148,6 +160,34 @@ void TestManagementReports::dayVisitsPrintThePatientsOwnPesel()
     QCOMPARE(DayVisits::patientLine(rows->at(0)),
              QStringLiteral("Jan Kowalski; PESEL: 80010112345 ; DATA URODZENIA: 01.01.1980; ADRES: ul. Długa 1, Kraków"));
     QCOMPARE(rows->at(0).course, QStringLiteral("Przegląd pacjenta 1"));
+}
+
+// The preview reads the period a day at a time and gets the pages of a whole read; a day that
+// cannot be read ends the report with the reason.
+void TestManagementReports::dayVisitsReadADayAtATime()
+{
+    Fixture f;
+    QVERIFY2(f.seeded, qPrintable(f.error));
+    QString error;
+    const QDate from(2026, 2, 1);
+    const auto rows = DayVisits::collect(f.db(), from, March31, &error);
+    QVERIFY2(rows, qPrintable(error));
+    const RenderedReport whole = DayVisits::report(from, March31, *rows, {}, March31);
+    const std::optional<RenderedReport> byDays = DayVisits::layOut(f.db(), from, March31, {}, March31).finish(&error);
+    QVERIFY2(byDays, qPrintable(error));
+    QCOMPARE(byDays->pages.size(), whole.pages.size());
+    const QString text = pdfText(*byDays);
+    QVERIFY2(text.contains(QStringLiteral("Bielecka")) && text.contains(QStringLiteral("Cichy")), qPrintable(text));
+    QCOMPARE(text, pdfText(whole));
+
+    const auto failing = [&](const QDate &day, QString *why) -> std::optional<QList<DayVisits::Row>> {
+        if (day < March1)
+            return DayVisits::collect(f.db(), day, day, why);
+        *why = QStringLiteral("Brak połączenia z bazą danych.");
+        return std::nullopt;
+    };
+    QVERIFY(!DayVisits::layOut(from, March31, failing, {}, March31).finish(&error));
+    QCOMPARE(error, QStringLiteral("Brak połączenia z bazą danych."));
 }
 
 void TestManagementReports::quantitiesCountThePeriodOnly()
@@ -214,6 +254,7 @@ void TestManagementReports::ageIsComparedWithTheBirthday_data()
     QTest::newRow("no date of birth") << birthday << QDate() << int(Op::Less) << 30 << false;
 }
 
+// One patient with one visit, counted by the database.
 void TestManagementReports::ageIsComparedWithTheBirthday()
 {
     QFETCH(QDate, visit);
@@ -221,7 +262,22 @@ void TestManagementReports::ageIsComparedWithTheBirthday()
     QFETCH(int, op);
     QFETCH(int, years);
     QFETCH(bool, counts);
-    QCOMPARE(VisitStatistics::ageMatches(visit, born, VisitStatistics::AgeOperator(op), years), counts);
+    test::OpenStore practice;
+    QVERIFY(practice.isOpen());
+    QSqlQuery query(practice.database());
+    query.prepare(QStringLiteral("insert into PACJENCI (ID, NAZWISKO, IMIE, URODZONY, PLEC, UBEZPIECZONY) "
+                                 "values (1, 'Zawada', 'Anna', ?, 'K', 'F')"));
+    query.addBindValue(born.isValid() ? QVariant(born) : QVariant(QMetaType(QMetaType::QDate)));
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    query.prepare(QStringLiteral("insert into WIZYTY (ID, PACJENT, LEKARZ, DATA, FAKTUROWANA) values (1, 1, 1, ?, 'F')"));
+    query.addBindValue(visit);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    QString error;
+    const auto found = VisitStatistics::count(
+        practice.database(), {visit, visit, VisitStatistics::Sex::Women, true, VisitStatistics::AgeOperator(op), years}, &error);
+    QVERIFY2(found, qPrintable(error));
+    QCOMPARE(found->all, 1);
+    QCOMPARE(found->matching, counts ? 1 : 0);
 }
 
 void TestManagementReports::statisticsCountByCriteria()
@@ -319,7 +375,7 @@ void TestManagementReports::printoutsCarryTheirRows()
                              QStringLiteral("123456789"), QStringLiteral("5260001246")};
     struct Expect { RenderedReport report; QStringList texts; };
     const QList<Expect> printouts = {
-        {Debtors::report(*Debtors::collect(f.db(), &error), practice.practice, printed),
+        {Debtors::report(*Debtors::collect(f.db(), Debtors::Sums::All, &error), practice.practice, printed),
          {QStringLiteral("Zestawienie Dłużników"), QStringLiteral("-0,01 zł"), QStringLiteral("-13,01 zł"), QStringLiteral("Gabinet Uśmiech")}},
         {Referrals::report(*Referrals::collect(f.db(), &error), practice.practice, printed),
          {QStringLiteral("Z POLECENIA PACJENTA:"), QStringLiteral("przyszli do nas:"), QStringLiteral("Cichy Piotr : ul. Ogrodowa 6, Radom")}},
@@ -348,7 +404,7 @@ void TestManagementReports::debtorsCsvHasTheSameRows()
     Fixture f;
     QVERIFY2(f.seeded, qPrintable(f.error));
     QString error;
-    const CsvTable table = Debtors::table(*Debtors::collect(f.db(), &error));
+    const CsvTable table = Debtors::table(*Debtors::collect(f.db(), Debtors::Sums::All, &error));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dluznicy.csv"));
     QVERIFY(writeCsv(path, table.header, table.rows, &error));

@@ -1,4 +1,5 @@
 #include "reports/reportbuilder.h"
+#include "reports/reportjob.h"
 #include "reports/reportrenderer.h"
 
 #include <QFontInfo>
@@ -53,6 +54,21 @@ QString runTool(const QString &tool, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Rows of text, a row per step, the page count in every footer; `failAt` fails the read before
+// that row.
+ReportJob rowsJob(int rows, int failAt = -1)
+{
+    ReportBuilder report(QStringLiteral("Wiersze"));
+    report.setPageFooter(footerWithCount());
+    for (int row = 0; row < rows; ++row) {
+        if (row == failAt)
+            co_return QStringLiteral("Nie można odczytać wierszy.");
+        report.addDetail(textBand(QStringLiteral("Wiersz %1").arg(row + 1), 300));
+        co_yield report;
+    }
+    co_return report.finish();
+}
+
 } // namespace
 
 class TestReportEngine : public QObject
@@ -74,6 +90,8 @@ private slots:
     void renderingScalesToTheTarget();
     void pdfOfTheReport();
     void pdfFailureLeavesTheOldFile();
+    void jobGivesCompletePagesAsItGoes();
+    void failedJobGivesItsError();
 };
 
 // Page header and footer on every page, the title on the first only, the summary after the last
@@ -451,6 +469,52 @@ void TestReportEngine::pdfFailureLeavesTheOldFile()
     QVERIFY(!writePdf(report, dir.filePath(QStringLiteral("brak/raport.pdf")), &error));
     QVERIFY(error.contains(QStringLiteral("raport.pdf")));
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+
+// Pages handed out while the layout goes on are final: the whole report has the same pages, with
+// only the page count filled in.
+void TestReportEngine::jobGivesCompletePagesAsItGoes()
+{
+    ReportJob job = rowsJob(60);
+    QVERIFY(!job.isDone());
+    QList<QStringList> early;
+    int steps = 0;
+    while (!job.run(std::chrono::milliseconds(0))) {
+        ++steps;
+        QVERIFY(job.completePageCount() >= early.size());
+        for (int page = int(early.size()); page < job.completePageCount(); ++page)
+            early.append(textsOn(job.page(page)));
+    }
+    QCOMPARE(steps, 60); // a budget of nothing still takes a step at a time
+    QVERIFY(early.size() > 2);
+    const std::optional<RenderedReport> whole = job.finish();
+    QVERIFY(whole);
+    QCOMPARE(job.completePageCount(), int(whole->pages.size()));
+    const QString count = QString::number(whole->pages.size());
+    for (int page = 0; page < early.size(); ++page) {
+        QStringList expected = early.at(page);
+        expected.replaceInStrings(BandCanvas::pageCountText(), count);
+        QCOMPARE(textsOn(whole->pages.at(page)), expected);
+    }
+    QCOMPARE(whole->title, QStringLiteral("Wiersze"));
+
+    // A report laid out whole is a job done from the start.
+    const ReportJob done(*whole);
+    QVERIFY(done.isDone());
+    QCOMPARE(done.completePageCount(), int(whole->pages.size()));
+    QCOMPARE(done.title(), QStringLiteral("Wiersze"));
+}
+
+void TestReportEngine::failedJobGivesItsError()
+{
+    ReportJob job = rowsJob(60, 30);
+    QVERIFY(job.run(std::chrono::seconds(10)));
+    QString error;
+    QVERIFY(!job.finish(&error));
+    QCOMPARE(error, QStringLiteral("Nie można odczytać wierszy."));
+    QCOMPARE(job.error(), error);
+    QCOMPARE(job.completePageCount(), 0);
 }
 
 QTEST_MAIN(TestReportEngine)

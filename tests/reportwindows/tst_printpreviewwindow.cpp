@@ -1,10 +1,13 @@
 #include "messagelog.h"
 
 #include "core/dates.h"
+#include "reports/reportbuilder.h"
 #include "reports/windows/printpreviewwindow.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -39,6 +42,23 @@ RenderedReport reportOf(int pages, const QString &title = QStringLiteral("Grafik
         report.pages << page;
     }
     return report;
+}
+
+// A report whose every page takes `stepMs` to lay out, so the preview shows it before it is
+// done; at page `failAt` the read fails.
+ReportJob slowReport(int pages, int stepMs, int failAt = -1)
+{
+    ReportBuilder report(QStringLiteral("Długi raport"));
+    for (int page = 0; page < pages; ++page) {
+        if (page == failAt)
+            co_return QStringLiteral("Nie można odczytać wizyt.");
+        QThread::msleep(stepMs);
+        report.beginGroup({}, {}, {.forceNewPage = true});
+        report.addDetail([page](BandCanvas &c) { c.text(QRectF(0, 0, c.width(), 60), QStringLiteral("Strona: %1").arg(page + 1)); });
+        report.endGroup();
+        co_yield report;
+    }
+    co_return report.finish();
 }
 
 QToolButton *button(const QWidget &form, const QString &caption)
@@ -111,6 +131,10 @@ private slots:
     void everyCommandShowsWithoutOverflow();
     void printingTakesThePaperChosen();
     void pageSetupKeepsThePaperChosen();
+    void longReportShowsItsFirstPagesAtOnce();
+    void lastPageAndSavingLayOutTheRest_data();
+    void lastPageAndSavingLayOutTheRest();
+    void failedLayoutIsShownAndClosesThePreview();
 };
 
 void TestPreviewForm::zoomMaths_data()
@@ -427,6 +451,60 @@ void TestPreviewForm::pageSetupKeepsThePaperChosen()
     if (!picked)
         QSKIP("the page set-up dialog offers no paper sizes here");
     QCOMPARE(form.paper().id(), QPageSize::A5);
+}
+
+// The first pages show while the rest is laid out between events; the page total says the count
+// is not final yet.
+void TestPreviewForm::longReportShowsItsFirstPagesAtOnce()
+{
+    PrintPreviewWindow form;
+    form.showReport(slowReport(20, 15));
+    QVERIFY(form.isLayingOut());
+    QVERIFY(form.pageCount() >= 1 && form.pageCount() < 20);
+    QCOMPARE(form.currentPage(), 0);
+    QVERIFY2(panelTexts(form).contains(QString::number(form.pageCount()) + QStringLiteral("…")),
+             qPrintable(panelTexts(form).join(u'|')));
+    QVERIFY(button(form, QStringLiteral("Ostatnia strona"))->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isLayingOut(), 20000);
+    QCOMPARE(form.pageCount(), 20);
+    QVERIFY(panelTexts(form).contains(QStringLiteral("20")));
+    QCOMPARE(form.currentPage(), 0);
+}
+
+void TestPreviewForm::lastPageAndSavingLayOutTheRest_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("last page") << QStringLiteral("Ostatnia strona");
+    QTest::newRow("PDF") << QStringLiteral("pdf");
+}
+
+void TestPreviewForm::lastPageAndSavingLayOutTheRest()
+{
+    QFETCH(QString, command);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("raport.pdf"));
+    PrintPreviewWindow form;
+    form.showReport(slowReport(20, 15));
+    QVERIFY(form.isLayingOut());
+    if (command == QLatin1String("pdf"))
+        QVERIFY(form.savePdfAs(path));
+    else
+        button(form, command)->click();
+    QVERIFY(!form.isLayingOut());
+    QCOMPARE(form.pageCount(), 20);
+    QCOMPARE(form.currentPage(), command == QLatin1String("pdf") ? 0 : 19);
+    QCOMPARE(QFileInfo::exists(path), command == QLatin1String("pdf"));
+}
+
+void TestPreviewForm::failedLayoutIsShownAndClosesThePreview()
+{
+    test::MessageLog messages;
+    PrintPreviewWindow form;
+    form.showReport(slowReport(20, 15, 8));
+    QVERIFY(form.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 20000);
+    QCOMPARE(messages.shown, QStringList{QStringLiteral("Nie można odczytać wizyt.")});
+    QCOMPARE(form.pageCount(), 0);
 }
 
 QTEST_MAIN(TestPreviewForm)

@@ -45,14 +45,15 @@ void DayVisitsWindow::printVisits()
 {
     const QDate from = m_from->date();
     const QDate to = m_to->date();
-    const auto rows = readReport(this, [&](QString *error) { return DayVisits::collect(m_store->database(), from, to, error); });
-    if (!rows)
+    const auto any = readReport(this, [&](QString *error) { return DayVisits::any(m_store->database(), from, to, error); });
+    if (!any)
         return;
-    if (rows->isEmpty()) {
+    if (!*any) {
         Messages::warning(DayVisits::NoVisits, this);
         return;
     }
-    emit reportReady(DayVisits::report(from, to, *rows, PracticeDetails::read(m_store), QDate::currentDate()));
+    // Read a day at a time as the preview lays the visits out.
+    emit reportReady(DayVisits::layOut(m_store->database(), from, to, PracticeDetails::read(m_store), QDate::currentDate()));
 }
 
 } // namespace vortan::reports

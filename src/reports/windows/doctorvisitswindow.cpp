@@ -80,7 +80,7 @@ void DoctorVisitsWindow::printVisits()
         readReport(this, [&](QString *error) { return DoctorVisits::collect(m_store->database(), criteria, error); });
     if (!rows)
         return;
-    emit reportReady(DoctorVisits::report(criteria, *rows, PracticeDetails::read(m_store).practice, QDate::currentDate()));
+    emit reportReady(DoctorVisits::layOut(criteria, *rows, PracticeDetails::read(m_store).practice, QDate::currentDate()));
 }
 
 } // namespace vortan::reports

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/pagecommands.h"
+#include "reports/reportjob.h"
 
 #include <QDialog>
 
@@ -32,7 +32,7 @@ public:
     QLabel *statusLine() const { return m_status; }
 
 signals:
-    void reportReady(const vortan::reports::RenderedReport &report);
+    void reportReady(const vortan::reports::ReportJob &report);
 
 public slots:
     void printTurnover();

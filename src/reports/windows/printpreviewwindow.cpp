@@ -41,6 +41,9 @@ namespace {
 const QString ReportFilter = QStringLiteral("Pliki raportów (*.qrp)");
 const QString PdfFilter = QStringLiteral("Pliki PDF (*.pdf)");
 
+// How long the layout of a report runs at a time before the window answers events again.
+constexpr std::chrono::milliseconds LayoutSlice{40};
+
 // A file name made of the report's title, for the save dialogs.
 QString suggestedName(const QString &title, const QString &suffix)
 {
@@ -235,7 +238,10 @@ PrintPreviewWindow::PrintPreviewWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     connect(m_first, &QAction::triggered, this, [this] { setCurrentPage(0); });
     connect(m_previous, &QAction::triggered, this, [this] { setCurrentPage(m_page - 1); });
     connect(m_next, &QAction::triggered, this, [this] { setCurrentPage(m_page + 1); });
-    connect(m_last, &QAction::triggered, this, [this] { setCurrentPage(pageCount() - 1); });
+    connect(m_last, &QAction::triggered, this, [this] {
+        if (completeReport())
+            setCurrentPage(pageCount() - 1);
+    });
 
     connect(addButton(m_fileBar, QStringLiteral("Ustawienia"), QStringLiteral("Ustawienia wydruku"),
                       QStyle::SP_FileDialogDetailedView),
@@ -289,6 +295,11 @@ PrintPreviewWindow::PrintPreviewWindow(QWidget *parent) : QWidget(parent, Qt::Wi
     m_fitTimer->setInterval(200);
     connect(m_fitTimer, &QTimer::timeout, this, [this] { setZoomMode(PreviewZoom::FitWidth); });
 
+    // A long report is laid out in slices short enough to keep the window answering.
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, &PrintPreviewWindow::layOutMore);
+
     updateZoomButtons();
     updatePage();
 }
@@ -305,7 +316,7 @@ PrintPreviewWindow *PrintPreviewWindow::shared()
     return form;
 }
 
-void PrintPreviewWindow::preview(const RenderedReport &report, bool modal)
+void PrintPreviewWindow::preview(const ReportJob &report, bool modal)
 {
     shared()->showReport(report, modal);
 }
@@ -334,15 +345,22 @@ QAction *PrintPreviewWindow::action(const QString &caption) const
     return nullptr;
 }
 
-void PrintPreviewWindow::showReport(const RenderedReport &report, bool modal)
+void PrintPreviewWindow::showReport(const ReportJob &report, bool modal)
 {
-    m_report = report;
+    m_layoutTimer->stop();
+    m_job = report;
+    m_report = RenderedReport();
     m_page = 0;
+    m_job.run(LayoutSlice); // the first page, as a rule
+    m_report.title = m_job.title();
+    m_report.orientation = m_job.orientation();
     setWindowTitle(m_report.title.isEmpty() ? QStringLiteral("Podgląd wydruku")
                                             : m_report.title + QStringLiteral(" - VORTAN DEMO"));
     m_date->setText(DateText::of(QDate::currentDate()));
-    m_pageTotal->setText(QString::number(pageCount()));
     m_program->setText(QStringLiteral("VORTAN DEMO      "));
+    layOutMore();
+    if (m_job.isDone() && !m_job.error().isEmpty())
+        return;
     // The whole page first; the width of the window once it has its size.
     m_zoomMode = PreviewZoom::WholePage;
     updateZoomButtons();
@@ -361,6 +379,59 @@ void PrintPreviewWindow::showReport(const RenderedReport &report, bool modal)
     show();
     raise();
     activateWindow();
+}
+
+void PrintPreviewWindow::layOutMore()
+{
+    if (!m_job.isDone() && m_report.pages.size() >= m_job.completePageCount())
+        m_job.run(LayoutSlice);
+    if (m_job.isDone()) {
+        m_layoutTimer->stop();
+        QString error;
+        std::optional<RenderedReport> whole = m_job.finish(&error);
+        if (!whole) {
+            m_job = ReportJob();
+            m_report = RenderedReport();
+            m_page = 0;
+            updatePage();
+            Messages::error(error, isVisible() ? this : parentWidget());
+            close();
+            return;
+        }
+        // The whole report replaces the pages shown so far: the same pages with their page
+        // counts filled in.
+        m_report = std::move(*whole);
+        m_job = ReportJob();
+    } else {
+        for (int page = int(m_report.pages.size()); page < m_job.completePageCount(); ++page)
+            m_report.pages.append(m_job.page(page));
+        m_layoutTimer->start();
+    }
+    // The pages list may have moved in memory: point the page view at the page again.
+    m_page = std::clamp(m_page, 0, std::max(0, pageCount() - 1));
+    const bool any = pageCount() > 0;
+    m_pageWidget->setPage(any ? &m_report.pages[m_page] : nullptr);
+    m_pageNumber->setText(any ? QString::number(m_page + 1) : QString());
+    updatePageButtons();
+    showPageTotal();
+}
+
+void PrintPreviewWindow::showPageTotal()
+{
+    // While the layout goes on, the count so far and an ellipsis.
+    m_pageTotal->setText(QString::number(pageCount()) + (m_job.isDone() ? QString() : QStringLiteral("…")));
+}
+
+bool PrintPreviewWindow::completeReport()
+{
+    if (m_job.isDone())
+        return m_report.pages.size() > 0;
+    {
+        BusyCursor busy;
+        m_job.finish();
+    }
+    layOutMore();
+    return !m_report.pages.isEmpty();
 }
 
 void PrintPreviewWindow::fitToScreen()
@@ -396,6 +467,8 @@ bool PrintPreviewWindow::openReport(const QString &path)
 
 bool PrintPreviewWindow::saveReportAs(const QString &path)
 {
+    if (!completeReport())
+        return false;
     QString error;
     bool saved = false;
     {
@@ -409,6 +482,8 @@ bool PrintPreviewWindow::saveReportAs(const QString &path)
 
 bool PrintPreviewWindow::savePdfAs(const QString &path)
 {
+    if (!completeReport())
+        return false;
     QString error;
     bool saved = false;
     {
@@ -437,12 +512,19 @@ void PrintPreviewWindow::updatePage()
     const bool any = pageCount() > 0;
     m_pageWidget->setPage(any ? &m_report.pages[m_page] : nullptr);
     m_pageNumber->setText(any ? QString::number(m_page + 1) : QString());
-    const PageButtonStates states = pageButtonStates(m_page, pageCount());
+    updatePageButtons();
+    rezoom(); // pages of one report may differ in size
+}
+
+void PrintPreviewWindow::updatePageButtons()
+{
+    PageButtonStates states = pageButtonStates(m_page, pageCount());
+    // The last page is reached by laying out the rest.
+    states.last = states.last || (!m_job.isDone() && pageCount() > 0);
     m_first->setEnabled(states.first);
     m_previous->setEnabled(states.previous);
     m_next->setEnabled(states.next);
     m_last->setEnabled(states.last);
-    rezoom(); // pages of one report may differ in size
 }
 
 void PrintPreviewWindow::setZoomMode(PreviewZoom mode)
@@ -506,6 +588,8 @@ bool PrintPreviewWindow::eventFilter(QObject *watched, QEvent *event)
 void PrintPreviewWindow::closeEvent(QCloseEvent *event)
 {
     m_fitTimer->stop();
+    m_layoutTimer->stop();
+    m_job = ReportJob();
     m_report = RenderedReport();
     m_page = 0;
     m_pageWidget->setPage(nullptr);
@@ -543,6 +627,8 @@ void PrintPreviewWindow::printSetup()
 
 bool PrintPreviewWindow::printPages(QPrinter &device, int from, int to)
 {
+    if (!completeReport())
+        return false;
     // Choosing another printer in the print dialog brings that printer's own paper back.
     if (m_paper.isValid())
         device.setPageSize(m_paper);
@@ -556,7 +642,7 @@ bool PrintPreviewWindow::printPages(QPrinter &device, int from, int to)
 
 void PrintPreviewWindow::print()
 {
-    if (pageCount() == 0)
+    if (!completeReport())
         return;
     QPrinter &device = printer();
     QPrintDialog dialog(&device, this);
@@ -581,6 +667,8 @@ void PrintPreviewWindow::print()
 
 void PrintPreviewWindow::chooseSaveReport()
 {
+    if (!completeReport())
+        return;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz raport jako"),
                                                       suggestedName(m_report.title, QStringLiteral("qrp")), ReportFilter);
     if (!path.isEmpty())
@@ -597,6 +685,8 @@ void PrintPreviewWindow::chooseOpenReport()
 
 void PrintPreviewWindow::chooseSavePdf()
 {
+    if (!completeReport())
+        return;
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Zapisz jako PDF"),
                                                       suggestedName(m_report.title, QStringLiteral("pdf")), PdfFilter);
     if (!path.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/pagecommands.h"
+#include "reports/reportjob.h"
 
 #include <QPageSize>
 #include <QPointer>
@@ -62,16 +63,23 @@ public:
 
     // The one preview window of the program; a new report replaces the one shown.
     static PrintPreviewWindow *shared();
-    static void preview(const RenderedReport &report, bool modal = false);
+    static void preview(const ReportJob &report, bool modal = false);
 
     // Shows the report from its first page and brings the window up. Modal blocks the rest of the
-    // program until the window is closed; closed() tells the caller when.
-    void showReport(const RenderedReport &report, bool modal = false);
+    // program until the window is closed; closed() tells the caller when. A report still being
+    // laid out goes on between events: its pages appear as they are complete, and printing or
+    // saving it first lays out the rest.
+    void showReport(const ReportJob &report, bool modal = false);
+    // Whether the report shown is still being laid out.
+    bool isLayingOut() const { return !m_job.isDone(); }
+    // Lays out the rest of the report shown; a failure is shown, the window closed and false.
+    bool completeReport();
     // Loads a saved report into the window; a bad file is reported to the user, and false.
     bool openReport(const QString &path);
     bool saveReportAs(const QString &path);
     bool savePdfAs(const QString &path);
 
+    // The report shown: the pages laid out so far.
     const RenderedReport &report() const { return m_report; }
     int currentPage() const { return m_page; } // 0-based
     int pageCount() const { return int(m_report.pages.size()); }
@@ -105,6 +113,9 @@ private:
     void applyZoom(int percent);
     void updateZoomButtons();
     void updatePage();
+    void updatePageButtons();
+    void layOutMore();
+    void showPageTotal();
     void zoomChangedByHand(int percent);
     void printSetup();
     void print();
@@ -114,6 +125,8 @@ private:
     QPrinter &printer();
 
     RenderedReport m_report;
+    ReportJob m_job; // the report's layout while it goes on
+    QTimer *m_layoutTimer = nullptr;
     int m_page = 0;
     PreviewZoom m_zoomMode = PreviewZoom::WholePage;
     int m_zoom = 100;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/pagecommands.h"
+#include "reports/reportjob.h"
 #include "reports/visitstatistics.h"
 
 #include <QDialog>
@@ -46,7 +46,7 @@ public:
     QPushButton *printButton() const { return m_print; }
 
 signals:
-    void reportReady(const vortan::reports::RenderedReport &report);
+    void reportReady(const vortan::reports::ReportJob &report);
 
 public slots:
     void countVisits();

@@ -136,16 +136,13 @@ void measureManagementReports(int runs)
             [&] { return ReportJob(PatientTurnover::report(from, to, *turnover, practice.practice, printed)); },
             PatientTurnover::statement(), {patient, patient, from, to});
 
-    // The preview reads the balances alone; the CSV's sums owed and paid read every visit.
-    QList<Debtors::Row> debtorRows;
-    measure(runs, db, QStringLiteral("debtors, all visits"),
-            [&] { debtorRows = *Debtors::collect(db, Debtors::Sums::Balance, &error); },
-            [&] { return Debtors::layOut(debtorRows, practice.practice, printed); },
-            Debtors::statement(Debtors::Sums::Balance), {});
-    out() << "    (" << debtorRows.size() << " debtors)\n";
+    // The preview reads the balances first and the names a page at a time; the CSV reads whole.
+    QList<Debtors::Balance> balances;
+    measure(runs, db, QStringLiteral("debtors, all visits"), [&] { balances = *Debtors::balances(db, &error); },
+            [&] { return Debtors::layOut(balances, db, practice.practice, printed); }, Debtors::balanceStatement(), {});
+    out() << "    (" << balances.size() << " debtors)\n";
     report(QStringLiteral("debtors with the sums owed and paid, for the CSV"),
-           medianMs(runs, [&] { Debtors::collect(db, Debtors::Sums::All, &error); }), 1000,
-           engineMs(runs, db, Debtors::statement(Debtors::Sums::All)));
+           medianMs(runs, [&] { Debtors::collect(db, &error); }), 1000, engineMs(runs, db, Debtors::statement()));
 
     QList<Referrals::Row> referralRows;
     measure(runs, db, QStringLiteral("referrals"), [&] { referralRows = *Referrals::collect(db, &error); },
@@ -157,8 +154,6 @@ void measureManagementReports(int runs)
     measure(runs, db, QStringLiteral("statistics, women aged 18 or more, one year"),
             [&] { counts = *VisitStatistics::count(db, statistics, &error); },
             [&] { return ReportJob(VisitStatistics::report(statistics, counts, practice, printed)); },
-            QStringLiteral("select W.DATA, P.URODZONY from WIZYTY W inner join PACJENCI P on W.PACJENT = P.ID "
-                           "where W.DATA >= ? and W.DATA <= ? and P.PLEC = ? and P.URODZONY is not null"),
-            {from, to, QStringLiteral("K")});
+            VisitStatistics::statement(statistics), {QStringLiteral("K"), from, to});
     out() << "    (" << counts.all << " visits, " << counts.matching << " matching)\n" << Qt::flush;
 }

@@ -509,17 +509,25 @@ void showReportWindow(QDialog *window)
     window->activateWindow();
 }
 
-// A report without criteria: read at once, then laid out in the preview. `options` come before
-// the error in the report's collect().
-template<class Report, class... Options>
-void previewReport(QWidget *owner, store::DataStore *store, Options... options)
+// The referrals: read at once, then laid out in the preview.
+void previewReferrals(QWidget *owner, store::DataStore *store)
 {
-    const auto rows = reports::readReport(
-        owner, [store, options...](QString *error) { return Report::collect(store->database(), options..., error); });
+    const auto rows = reports::readReport(owner, [store](QString *error) { return reports::Referrals::collect(store->database(), error); });
     if (!rows)
         return;
     reports::PrintPreviewWindow::preview(
-        Report::layOut(*rows, reports::PracticeDetails::read(store).practice, QDate::currentDate()));
+        reports::Referrals::layOut(*rows, reports::PracticeDetails::read(store).practice, QDate::currentDate()));
+}
+
+// The debtors: their balances read at once, their names as the preview lays them out.
+void previewDebtors(QWidget *owner, store::DataStore *store)
+{
+    const auto balances = reports::readReport(owner, [store](QString *error) { return reports::Debtors::balances(store->database(), error); });
+    if (!balances)
+        return;
+    reports::PrintPreviewWindow::preview(reports::Debtors::layOut(*balances, store->database(),
+                                                                  reports::PracticeDetails::read(store).practice,
+                                                                  QDate::currentDate()));
 }
 
 } // namespace
@@ -548,8 +556,8 @@ void MainWindow::createReportsMenu(QMenu *menu)
         window->reset(QDate::currentDate());
         showReportWindow(window);
     });
-    add(QStringLiteral("Pacjenci z polecenia"), [this] { previewReport<reports::Referrals>(this, m_store); });
-    add(QStringLiteral("Zestawienie dłużników"), [this] { previewReport<reports::Debtors>(this, m_store, reports::Debtors::Sums::Balance); });
+    add(QStringLiteral("Pacjenci z polecenia"), [this] { previewReferrals(this, m_store); });
+    add(QStringLiteral("Zestawienie dłużników"), [this] { previewDebtors(this, m_store); });
     add(QStringLiteral("Obroty wybranego Pacjenta"), [this] {
         auto *window = reportWindow<reports::PatientTurnoverWindow>(this, m_store, false);
         window->reset(patients::CurrentPatient::instance().id(), QDate::currentDate());

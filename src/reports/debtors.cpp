@@ -9,20 +9,31 @@
 
 namespace vortan::reports {
 
-QString Debtors::statement(Sums sums)
+namespace {
+
+// A debt below half a grosz would print as "0,00": not a debt.
+bool owes(Money balance)
+{
+    return balance.roundedToGrosze() < Money();
+}
+
+void keepError(const QSqlQuery &query, QString *error)
+{
+    if (error)
+        *error = query.lastError().text();
+}
+
+// How many debtors' names are read at a time: about a page of them.
+constexpr qsizetype NamesAtATime = 60;
+
+} // namespace
+
+QString Debtors::statement()
 {
     // Balances summed as NUMERIC(18,4), so a patient whose payments cover his visits sums to
     // exactly zero; the visits are summed per patient before the patients are read. Grouping by
     // an expression makes the engine sort the visits once instead of walking the patient index
-    // (a random read per visit: five times slower over a million visits). For the balance alone
-    // the settled visits (balance 0) add nothing and are left out before that sort.
-    if (sums == Sums::Balance)
-        return QStringLiteral(
-            "select P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO, 0, 0, D.SALDO "
-            "from (select W.PACJENT + 0 as PACJENT, sum(cast(W.SALDO as numeric(18,4))) as SALDO "
-            "from WIZYTY W where W.SALDO <> 0 group by 1 having sum(cast(W.SALDO as numeric(18,4))) < 0) D "
-            "inner join PACJENCI P on P.ID = D.PACJENT "
-            "order by P.NAZWISKO, P.IMIE, P.ID");
+    // (a random read per visit: five times slower over a million visits).
     return QStringLiteral(
         "select P.ID, P.NAZWISKO, P.IMIE, P.ADRES, P.MIASTO, D.WINIEN, D.WPLATA, D.SALDO "
         "from (select W.PACJENT + 0 as PACJENT, sum(cast(W.WINIEN as numeric(18,4))) as WINIEN, "
@@ -32,16 +43,15 @@ QString Debtors::statement(Sums sums)
         "order by P.NAZWISKO, P.IMIE, P.ID");
 }
 
-std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, Sums sums, QString *error)
+std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, QString *error)
 {
     store::ReadTransaction read(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision); // the sums stay exact
-    query.prepare(statement(sums));
+    query.prepare(statement());
     if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+        keepError(query, error);
         return std::nullopt;
     }
     QList<Row> rows;
@@ -49,11 +59,73 @@ std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, Sums
         Row row{query.value(0).toInt(),           query.value(1).toString().trimmed(), query.value(2).toString().trimmed(),
                 query.value(3).toString().trimmed(), query.value(4).toString().trimmed(), moneyValue(query.value(5)),
                 moneyValue(query.value(6)),        moneyValue(query.value(7))};
-        // Printed to the grosz: a debt below half a grosz would read "0,00".
-        if (row.balance.roundedToGrosze() < Money())
+        if (owes(row.balance))
             rows.append(row);
     }
     return rows;
+}
+
+QString Debtors::balanceStatement()
+{
+    // As statement(), without the visits whose balance is 0; the patients are joined by a hash of
+    // their table rather than looked up one by one.
+    return QStringLiteral(
+        "select P.ID, D.SALDO "
+        "from (select W.PACJENT + 0 as PACJENT, sum(cast(W.SALDO as numeric(18,4))) as SALDO "
+        "from WIZYTY W where W.SALDO <> 0 group by 1 having sum(cast(W.SALDO as numeric(18,4))) < 0) D "
+        "inner join PACJENCI P on P.ID + 0 = D.PACJENT "
+        "order by P.NAZWISKO, P.IMIE, P.ID");
+}
+
+std::optional<QList<Debtors::Balance>> Debtors::balances(const QSqlDatabase &db, QString *error)
+{
+    store::ReadTransaction read(db);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    query.prepare(balanceStatement());
+    if (!query.exec()) {
+        keepError(query, error);
+        return std::nullopt;
+    }
+    QList<Balance> list;
+    while (query.next()) {
+        const Balance debtor{query.value(0).toInt(), moneyValue(query.value(1))};
+        if (owes(debtor.balance))
+            list.append(debtor);
+    }
+    return list;
+}
+
+std::optional<QHash<int, Debtors::Row>> Debtors::patients(const QSqlDatabase &db, const QList<int> &patients,
+                                                          QString *error)
+{
+    QHash<int, Row> found;
+    if (patients.isEmpty())
+        return found;
+    QStringList marks(patients.size(), QStringLiteral("?"));
+    store::ReadTransaction read(db);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("select ID, NAZWISKO, IMIE, ADRES, MIASTO from PACJENCI where ID in (%1)")
+                      .arg(marks.join(u',')));
+    for (const int patient : patients)
+        query.addBindValue(patient);
+    if (!query.exec()) {
+        keepError(query, error);
+        return std::nullopt;
+    }
+    while (query.next()) {
+        const int id = query.value(0).toInt();
+        Row row;
+        row.patient = id;
+        row.surname = query.value(1).toString().trimmed();
+        row.firstName = query.value(2).toString().trimmed();
+        row.address = query.value(3).toString().trimmed();
+        row.city = query.value(4).toString().trimmed();
+        found.insert(id, row);
+    }
+    return found;
 }
 
 QString Debtors::nameAndAddress(const Row &row)
@@ -61,7 +133,14 @@ QString Debtors::nameAndAddress(const Row &row)
     return row.surname + u' ' + row.firstName + QStringLiteral(" : ") + row.address + QStringLiteral(", ") + row.city;
 }
 
-ReportJob Debtors::layOut(QList<Row> rows, Practice practice, QDate printed)
+ReportJob Debtors::layOut(QList<Balance> balances, QSqlDatabase db, Practice practice, QDate printed)
+{
+    return layOut(
+        std::move(balances), [db](const QList<int> &ids, QString *error) { return patients(db, ids, error); },
+        std::move(practice), printed);
+}
+
+ReportJob Debtors::layOut(QList<Balance> balances, PatientReader read, Practice practice, QDate printed)
 {
     const QString title = QStringLiteral("Zestawienie Dłużników");
     ReportBuilder report(title);
@@ -70,21 +149,41 @@ ReportJob Debtors::layOut(QList<Row> rows, Practice practice, QDate printed)
     const ReportTable table({{QStringLiteral("Nazwisko i imię : adres"), 5}, TableColumn::money(QStringLiteral("Saldo"), 1.4)},
                             report.bodyWidth());
     Money total;
-    for (const Row &row : rows)
-        total += row.balance;
-    report.setSummary(table.row({QStringLiteral("RAZEM:"), moneyCell(total)}, {.bold = true, .lineAbove = true}));
     table.begin(report);
-    for (const Row &row : rows) {
-        report.addDetail(table.row({nameAndAddress(row), moneyCell(row.balance)}));
-        co_yield report;
+    for (qsizetype first = 0; first < balances.size(); first += NamesAtATime) {
+        const QList<Balance> part = balances.mid(first, NamesAtATime);
+        QList<int> ids;
+        for (const Balance &debtor : part)
+            ids.append(debtor.patient);
+        QString error;
+        const std::optional<QHash<int, Row>> names = read(ids, &error);
+        if (!names)
+            co_return error;
+        for (const Balance &debtor : part) {
+            const auto found = names->constFind(debtor.patient);
+            if (found == names->cend())
+                continue;
+            total += debtor.balance;
+            report.addDetail(table.row({nameAndAddress(*found), moneyCell(debtor.balance)}));
+            co_yield report;
+        }
     }
     table.end(report);
+    report.setSummary(table.row({QStringLiteral("RAZEM:"), moneyCell(total)}, {.bold = true, .lineAbove = true}));
     co_return report.finish();
 }
 
 RenderedReport Debtors::report(const QList<Row> &rows, const Practice &practice, const QDate &printed)
 {
-    return *layOut(rows, practice, printed).finish();
+    QList<Balance> balances;
+    QHash<int, Row> byNumber;
+    for (const Row &row : rows) {
+        balances.append({row.patient, row.balance});
+        byNumber.insert(row.patient, row);
+    }
+    return *layOut(balances, [byNumber](const QList<int> &, QString *) { return std::optional(byNumber); }, practice,
+                   printed)
+                .finish();
 }
 
 CsvTable Debtors::table(const QList<Row> &rows)

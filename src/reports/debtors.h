@@ -3,6 +3,9 @@
 #include "reports/managementreport.h"
 #include "reports/reportjob.h"
 
+#include <QHash>
+
+#include <functional>
 #include <optional>
 
 namespace vortan::reports {
@@ -19,21 +22,37 @@ public:
         QString firstName;
         QString address;
         QString city;
-        Money owed;    // read with Sums::All only
-        Money paid;    // read with Sums::All only
+        Money owed;
+        Money paid;
         Money balance; // negative
     };
+    // A debtor as the preview's list first reads him: his number and his balance.
+    struct Balance
+    {
+        int patient = 0;
+        Money balance;
+    };
 
-    // The printout shows the balances alone, which read in a fraction of the time: only the visits
-    // that leave something owing or overpaid count. The CSV also has the sums owed and paid, which
-    // take every visit.
-    enum class Sums { Balance, All };
+    // The one statement the rows are read with: each debtor with the sums owed and paid and his
+    // balance (the CSV, and the printout made without the preview).
+    static QString statement();
+    static std::optional<QList<Row>> collect(const QSqlDatabase &db, QString *error);
 
-    // The one statement the report reads its rows with.
-    static QString statement(Sums sums);
-    static std::optional<QList<Row>> collect(const QSqlDatabase &db, Sums sums, QString *error);
-    // Laid out a row at a time, for the preview.
-    static ReportJob layOut(QList<Row> rows, Practice practice, QDate printed);
+    // The preview reads in two steps, so its first page shows in a fraction of the time a whole
+    // read takes: first the debtors' numbers and balances in the list's order (only the visits
+    // that leave something owing count: the settled ones add nothing), then the names and
+    // addresses a page's worth at a time.
+    static QString balanceStatement();
+    static std::optional<QList<Balance>> balances(const QSqlDatabase &db, QString *error);
+    // The names and addresses of these patients by number (sums left empty); a patient deleted
+    // since the balances were read is missing.
+    using PatientReader = std::function<std::optional<QHash<int, Row>>(const QList<int> &patients, QString *error)>;
+    static std::optional<QHash<int, Row>> patients(const QSqlDatabase &db, const QList<int> &patients, QString *error);
+
+    // Laid out a debtor at a time, each page's names read as it is laid out. A debtor missing
+    // from the names read is left out, and out of the total.
+    static ReportJob layOut(QList<Balance> balances, QSqlDatabase db, Practice practice, QDate printed);
+    static ReportJob layOut(QList<Balance> balances, PatientReader read, Practice practice, QDate printed);
     static RenderedReport report(const QList<Row> &rows, const Practice &practice, const QDate &printed);
     static CsvTable table(const QList<Row> &rows);
     // "Nazwisko Imię : adres, miasto"

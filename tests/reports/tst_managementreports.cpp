@@ -55,8 +55,8 @@ class TestManagementReports : public QObject
     Q_OBJECT
 
 private slots:
-    void debtorsAreSummedExactly_data();
     void debtorsAreSummedExactly();
+    void debtorsPreviewReadsNamesAPageAtATime();
     void referralsAreGroupedAndOrderedByName();
     void turnoverKeepsNamesakesApartAndNeedsAPatient();
     void dayVisitsPrintThePatientsOwnPesel();
@@ -75,20 +75,12 @@ private slots:
     void debtorsCsvHasTheSameRows();
 };
 
-void TestManagementReports::debtorsAreSummedExactly_data()
-{
-    QTest::addColumn<Debtors::Sums>("sums");
-    QTest::newRow("balances, for the printout") << Debtors::Sums::Balance;
-    QTest::newRow("with the sums owed and paid, for the CSV") << Debtors::Sums::All;
-}
-
 void TestManagementReports::debtorsAreSummedExactly()
 {
-    QFETCH(Debtors::Sums, sums);
     Fixture f;
     QVERIFY2(f.seeded, qPrintable(f.error));
     QString error;
-    const auto rows = Debtors::collect(f.db(), sums, &error);
+    const auto rows = Debtors::collect(f.db(), &error);
     QVERIFY2(rows, qPrintable(error));
     // -0,01 owes; +0,30 -0,10 -0,20 is paid up; -12,34 and -0,66 sum to exactly -13,00.
     QCOMPARE(rows->size(), 2);
@@ -96,8 +88,61 @@ void TestManagementReports::debtorsAreSummedExactly()
     QCOMPARE(rows->at(0).balance, Money::fromRaw(-100));
     QCOMPARE(rows->at(1).patient, 3);
     QCOMPARE(rows->at(1).balance, Money::fromRaw(-130000));
-    QCOMPARE(rows->at(1).owed, sums == Debtors::Sums::All ? Money::fromRaw(630000) : Money());
+    QCOMPARE(rows->at(1).owed, Money::fromRaw(630000));
+    // The preview's balances: the same debtors in the same order.
+    const auto balances = Debtors::balances(f.db(), &error);
+    QVERIFY2(balances, qPrintable(error));
+    QCOMPARE(balances->size(), 2);
+    QCOMPARE(balances->at(0).patient, 1);
+    QCOMPARE(balances->at(0).balance, Money::fromRaw(-100));
+    QCOMPARE(balances->at(1).patient, 3);
+    QCOMPARE(balances->at(1).balance, Money::fromRaw(-130000));
     QCOMPARE(Debtors::nameAndAddress(rows->at(0)), QStringLiteral("Kowalski Jan : ul. Długa 1, Kraków"));
+}
+
+// The preview's list prints what the whole read prints; names come a page's worth at a time, a
+// debtor deleted meanwhile is left out of the list and the total, and a failed read ends it.
+void TestManagementReports::debtorsPreviewReadsNamesAPageAtATime()
+{
+    Fixture f;
+    QVERIFY2(f.seeded, qPrintable(f.error));
+    QString error;
+    const auto balances = Debtors::balances(f.db(), &error);
+    QVERIFY2(balances, qPrintable(error));
+    const std::optional<RenderedReport> preview = Debtors::layOut(*balances, f.db(), {}, March31).finish(&error);
+    QVERIFY2(preview, qPrintable(error));
+    QCOMPARE(pdfText(*preview), pdfText(Debtors::report(*Debtors::collect(f.db(), &error), {}, March31)));
+
+    QList<Debtors::Balance> many;
+    for (int patient = 1; patient <= 150; ++patient)
+        many.append({patient, Money::fromRaw(-10000)});
+    QList<int> asked;
+    const auto names = [&](const QList<int> &ids, QString *) {
+        asked.append(int(ids.size()));
+        QHash<int, Debtors::Row> found;
+        for (const int id : ids) {
+            Debtors::Row row;
+            row.patient = id;
+            row.surname = QStringLiteral("Nowak%1").arg(id);
+            row.firstName = QStringLiteral("Jan");
+            if (id != 7) // deleted since the balances were read
+                found.insert(id, row);
+        }
+        return std::optional(found);
+    };
+    const std::optional<RenderedReport> list = Debtors::layOut(many, names, {}, March31).finish();
+    QVERIFY(list);
+    QCOMPARE(asked, (QList<int>{60, 60, 30}));
+    const QString text = pdfText(*list);
+    QVERIFY2(text.contains(QStringLiteral("Nowak150 Jan")) && !text.contains(QStringLiteral("Nowak7 Jan")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("RAZEM:\\s+- 149,00 zł"))), qPrintable(text));
+
+    const auto failing = [](const QList<int> &, QString *why) -> std::optional<QHash<int, Debtors::Row>> {
+        *why = QStringLiteral("Brak połączenia z bazą danych.");
+        return std::nullopt;
+    };
+    QVERIFY(!Debtors::layOut(many, failing, {}, March31).finish(&error));
+    QCOMPARE(error, QStringLiteral("Brak połączenia z bazą danych."));
 }
 
 void TestManagementReports::referralsAreGroupedAndOrderedByName()
@@ -375,7 +420,7 @@ void TestManagementReports::printoutsCarryTheirRows()
                              QStringLiteral("123456789"), QStringLiteral("5260001246")};
     struct Expect { RenderedReport report; QStringList texts; };
     const QList<Expect> printouts = {
-        {Debtors::report(*Debtors::collect(f.db(), Debtors::Sums::All, &error), practice.practice, printed),
+        {Debtors::report(*Debtors::collect(f.db(), &error), practice.practice, printed),
          {QStringLiteral("Zestawienie Dłużników"), QStringLiteral("-0,01 zł"), QStringLiteral("-13,01 zł"), QStringLiteral("Gabinet Uśmiech")}},
         {Referrals::report(*Referrals::collect(f.db(), &error), practice.practice, printed),
          {QStringLiteral("Z POLECENIA PACJENTA:"), QStringLiteral("przyszli do nas:"), QStringLiteral("Cichy Piotr : ul. Ogrodowa 6, Radom")}},
@@ -404,7 +449,7 @@ void TestManagementReports::debtorsCsvHasTheSameRows()
     Fixture f;
     QVERIFY2(f.seeded, qPrintable(f.error));
     QString error;
-    const CsvTable table = Debtors::table(*Debtors::collect(f.db(), Debtors::Sums::All, &error));
+    const CsvTable table = Debtors::table(*Debtors::collect(f.db(), &error));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dluznicy.csv"));
     QVERIFY(writeCsv(path, table.header, table.rows, &error));

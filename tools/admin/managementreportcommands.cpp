@@ -206,7 +206,7 @@ int debtorsReport(const ReportOptions &options, QTextStream &out, QTextStream &e
         return 2;
     return withStore(options, err, [&](ToolStore &store) {
         QString error;
-        const auto rows = reports::Debtors::collect(store.database(), reports::Debtors::Sums::All, &error);
+        const auto rows = reports::Debtors::collect(store.database(), &error);
         if (!rows)
             return failed(error, err);
         return writeOutputs(options,

@@ -23,8 +23,10 @@ void keepError(const QSqlQuery &query, QString *error)
         *error = query.lastError().text();
 }
 
-// How many debtors' names are read at a time: about a page of them.
-constexpr qsizetype NamesAtATime = 60;
+// How many debtors' names are read at a time: about a page of them first, so the first page shows
+// at once, then more, so that a long list is not read in a thousand small pieces.
+constexpr qsizetype FirstNames = 60;
+constexpr qsizetype MoreNames = 600;
 
 } // namespace
 
@@ -150,8 +152,9 @@ ReportJob Debtors::layOut(QList<Balance> balances, PatientReader read, Practice 
                             report.bodyWidth());
     Money total;
     table.begin(report);
-    for (qsizetype first = 0; first < balances.size(); first += NamesAtATime) {
-        const QList<Balance> part = balances.mid(first, NamesAtATime);
+    for (qsizetype first = 0; first < balances.size();) {
+        const QList<Balance> part = balances.mid(first, first == 0 ? FirstNames : MoreNames);
+        first += part.size();
         QList<int> ids;
         for (const Balance &debtor : part)
             ids.append(debtor.patient);

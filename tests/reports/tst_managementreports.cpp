@@ -114,7 +114,7 @@ void TestManagementReports::debtorsPreviewReadsNamesAPageAtATime()
     QCOMPARE(pdfText(*preview), pdfText(Debtors::report(*Debtors::collect(f.db(), &error), {}, March31)));
 
     QList<Debtors::Balance> many;
-    for (int patient = 1; patient <= 150; ++patient)
+    for (int patient = 1; patient <= 1000; ++patient)
         many.append({patient, Money::fromRaw(-10000)});
     QList<int> asked;
     const auto names = [&](const QList<int> &ids, QString *) {
@@ -132,10 +132,10 @@ void TestManagementReports::debtorsPreviewReadsNamesAPageAtATime()
     };
     const std::optional<RenderedReport> list = Debtors::layOut(many, names, {}, March31).finish();
     QVERIFY(list);
-    QCOMPARE(asked, (QList<int>{60, 60, 30}));
+    QCOMPARE(asked, (QList<int>{60, 600, 340})); // a page's worth first
     const QString text = pdfText(*list);
-    QVERIFY2(text.contains(QStringLiteral("Nowak150 Jan")) && !text.contains(QStringLiteral("Nowak7 Jan")), qPrintable(text));
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("RAZEM:\\s+- 149,00 zł"))), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Nowak1000 Jan")) && !text.contains(QStringLiteral("Nowak7 Jan")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("RAZEM:\\s+- 999,00 zł"))), qPrintable(text));
 
     const auto failing = [](const QList<int> &, QString *why) -> std::optional<QHash<int, Debtors::Row>> {
         *why = QStringLiteral("Brak połączenia z bazą danych.");

@@ -135,6 +135,7 @@ ReportJob DayVisits::layOut(QDate from, QDate to, DayReader read, PracticeDetail
             }
             report.endGroup();
         }
+        co_yield report; // a long run of days without visits must not hold the window either
     }
     co_return report.finish();
 }

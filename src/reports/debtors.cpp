@@ -5,6 +5,7 @@
 #include "store/transaction.h"
 
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace vortan::reports {
@@ -23,10 +24,12 @@ void keepError(const QSqlQuery &query, QString *error)
         *error = query.lastError().text();
 }
 
-// How many debtors' names are read at a time: about a page of them first, so the first page shows
-// at once, then more, so that a long list is not read in a thousand small pieces.
+// The debtors whose names are read first: about a page of them, so the first page shows at once.
+// The rest are read together.
 constexpr qsizetype FirstNames = 60;
-constexpr qsizetype MoreNames = 600;
+// Up to this many patients are looked up by number; more are found faster by reading the whole
+// register once (each number in a list costs an index lookup).
+constexpr qsizetype LookedUpByNumber = 500;
 
 } // namespace
 
@@ -105,20 +108,27 @@ std::optional<QHash<int, Debtors::Row>> Debtors::patients(const QSqlDatabase &db
     QHash<int, Row> found;
     if (patients.isEmpty())
         return found;
-    QStringList marks(patients.size(), QStringLiteral("?"));
+    const bool byNumber = patients.size() <= LookedUpByNumber;
+    const QSet<int> wanted(patients.cbegin(), patients.cend());
     store::ReadTransaction read(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select ID, NAZWISKO, IMIE, ADRES, MIASTO from PACJENCI where ID in (%1)")
-                      .arg(marks.join(u',')));
-    for (const int patient : patients)
-        query.addBindValue(patient);
+    QString sql = QStringLiteral("select ID, NAZWISKO, IMIE, ADRES, MIASTO from PACJENCI");
+    if (byNumber)
+        sql += QStringLiteral(" where ID in (%1)").arg(QStringList(patients.size(), QStringLiteral("?")).join(u','));
+    query.prepare(sql);
+    if (byNumber) {
+        for (const int patient : patients)
+            query.addBindValue(patient);
+    }
     if (!query.exec()) {
         keepError(query, error);
         return std::nullopt;
     }
     while (query.next()) {
         const int id = query.value(0).toInt();
+        if (!wanted.contains(id))
+            continue;
         Row row;
         row.patient = id;
         row.surname = query.value(1).toString().trimmed();
@@ -153,7 +163,7 @@ ReportJob Debtors::layOut(QList<Balance> balances, PatientReader read, Practice 
     Money total;
     table.begin(report);
     for (qsizetype first = 0; first < balances.size();) {
-        const QList<Balance> part = balances.mid(first, first == 0 ? FirstNames : MoreNames);
+        const QList<Balance> part = balances.mid(first, first == 0 ? FirstNames : -1);
         first += part.size();
         QList<int> ids;
         for (const Balance &debtor : part)

@@ -38,10 +38,10 @@ public:
     static QString statement();
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, QString *error);
 
-    // The preview reads in two steps, so its first page shows in a fraction of the time a whole
-    // read takes: first the debtors' numbers and balances in the list's order (only the visits
-    // that leave something owing count: the settled ones add nothing), then the names and
-    // addresses a page's worth at a time.
+    // The preview reads in steps, so its first page shows in a fraction of the time a whole read
+    // takes: first the debtors' numbers and balances in the list's order (only the visits that
+    // leave something owing count: the settled ones add nothing), then the names and addresses of
+    // the first page, then those of the rest.
     static QString balanceStatement();
     static std::optional<QList<Balance>> balances(const QSqlDatabase &db, QString *error);
     // The names and addresses of these patients by number (sums left empty); a patient deleted
@@ -49,8 +49,8 @@ public:
     using PatientReader = std::function<std::optional<QHash<int, Row>>(const QList<int> &patients, QString *error)>;
     static std::optional<QHash<int, Row>> patients(const QSqlDatabase &db, const QList<int> &patients, QString *error);
 
-    // Laid out a debtor at a time, each page's names read as it is laid out. A debtor missing
-    // from the names read is left out, and out of the total.
+    // Laid out a debtor at a time: the first page's names are read first, the rest's after it. A
+    // debtor missing from the names read is left out, and out of the total.
     static ReportJob layOut(QList<Balance> balances, QSqlDatabase db, Practice practice, QDate printed);
     static ReportJob layOut(QList<Balance> balances, PatientReader read, Practice practice, QDate printed);
     static RenderedReport report(const QList<Row> &rows, const Practice &practice, const QDate &printed);

@@ -112,6 +112,17 @@ void TestManagementReports::debtorsPreviewReadsNamesAPageAtATime()
     const std::optional<RenderedReport> preview = Debtors::layOut(*balances, f.db(), {}, March31).finish(&error);
     QVERIFY2(preview, qPrintable(error));
     QCOMPARE(pdfText(*preview), pdfText(Debtors::report(*Debtors::collect(f.db(), &error), {}, March31)));
+    // Few patients are looked up by number, many found in the whole register: the same names.
+    for (const int asking : {3, 900}) {
+        QList<int> numbers{3, 6, 42};
+        for (int extra = 1000; numbers.size() < asking; ++extra)
+            numbers.append(extra);
+        const auto found = Debtors::patients(f.db(), numbers, &error);
+        QVERIFY2(found, qPrintable(error));
+        QCOMPARE(found->keys().size(), 2);
+        QCOMPARE(Debtors::nameAndAddress(found->value(3)), QStringLiteral("Zawada Anna : ul. Polna 3, Gdańsk"));
+        QCOMPARE(found->value(6).surname, QStringLiteral("Cichy"));
+    }
 
     QList<Debtors::Balance> many;
     for (int patient = 1; patient <= 1000; ++patient)
@@ -132,7 +143,7 @@ void TestManagementReports::debtorsPreviewReadsNamesAPageAtATime()
     };
     const std::optional<RenderedReport> list = Debtors::layOut(many, names, {}, March31).finish();
     QVERIFY(list);
-    QCOMPARE(asked, (QList<int>{60, 600, 340})); // a page's worth first
+    QCOMPARE(asked, (QList<int>{60, 940})); // a page's worth first, then the rest
     const QString text = pdfText(*list);
     QVERIFY2(text.contains(QStringLiteral("Nowak1000 Jan")) && !text.contains(QStringLiteral("Nowak7 Jan")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("RAZEM:\\s+- 999,00 zł"))), qPrintable(text));

@@ -351,15 +351,9 @@ void PrintPreviewWindow::showReport(const ReportJob &report, bool modal)
     m_job = report;
     m_report = RenderedReport();
     m_page = 0;
-    m_job.run(LayoutSlice); // the first page, as a rule
-    m_report.title = m_job.title();
-    m_report.orientation = m_job.orientation();
-    setWindowTitle(m_report.title.isEmpty() ? QStringLiteral("Podgląd wydruku")
-                                            : m_report.title + QStringLiteral(" - VORTAN DEMO"));
     m_date->setText(DateText::of(QDate::currentDate()));
     m_program->setText(QStringLiteral("VORTAN DEMO      "));
-    layOutMore();
-    if (m_job.isDone() && !m_job.error().isEmpty())
+    if (!layOutMore()) // the first slice: the first page, as a rule
         return;
     // The whole page first; the width of the window once it has its size.
     m_zoomMode = PreviewZoom::WholePage;
@@ -381,10 +375,16 @@ void PrintPreviewWindow::showReport(const ReportJob &report, bool modal)
     activateWindow();
 }
 
-void PrintPreviewWindow::layOutMore()
+bool PrintPreviewWindow::layOutMore()
 {
     if (!m_job.isDone() && m_report.pages.size() >= m_job.completePageCount())
         m_job.run(LayoutSlice);
+    if (m_report.title.isEmpty() && !m_job.title().isEmpty()) {
+        m_report.title = m_job.title();
+        m_report.orientation = m_job.orientation();
+    }
+    setWindowTitle(m_report.title.isEmpty() ? QStringLiteral("Podgląd wydruku")
+                                            : m_report.title + QStringLiteral(" - VORTAN DEMO"));
     if (m_job.isDone()) {
         m_layoutTimer->stop();
         QString error;
@@ -396,7 +396,7 @@ void PrintPreviewWindow::layOutMore()
             updatePage();
             Messages::error(error, isVisible() ? this : parentWidget());
             close();
-            return;
+            return false;
         }
         // The whole report replaces the pages shown so far: the same pages with their page
         // counts filled in.
@@ -414,6 +414,7 @@ void PrintPreviewWindow::layOutMore()
     m_pageNumber->setText(any ? QString::number(m_page + 1) : QString());
     updatePageButtons();
     showPageTotal();
+    return true;
 }
 
 void PrintPreviewWindow::showPageTotal()

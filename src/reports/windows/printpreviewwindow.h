@@ -114,7 +114,9 @@ private:
     void updateZoomButtons();
     void updatePage();
     void updatePageButtons();
-    void layOutMore();
+    // Lays out the next slice of the report and shows what is new; false when the layout failed
+    // (the window then closes).
+    bool layOutMore();
     void showPageTotal();
     void zoomChangedByHand(int percent);
     void printSetup();

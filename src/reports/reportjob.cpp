@@ -71,9 +71,11 @@ bool ReportJob::run(std::chrono::milliseconds budget)
         return true;
     QElapsedTimer clock;
     clock.start();
+    // The first page is shown the moment it is complete, whatever the next steps would take.
+    const bool firstPage = completePageCount() == 0;
     do {
         m_state->step();
-    } while (!m_state->done() && clock.elapsed() < budget.count());
+    } while (!m_state->done() && clock.elapsed() < budget.count() && !(firstPage && completePageCount() > 0));
     return m_state->done();
 }
 

@@ -44,7 +44,8 @@ public:
 
     bool isNull() const { return !m_state; }
     bool isDone() const;
-    // Runs the layout for about `budget`, one step at least; true once it is done.
+    // Runs the layout for about `budget`, one step at least, and stops early once the first page
+    // is complete; true once it is done.
     bool run(std::chrono::milliseconds budget);
     // Runs what is left. The whole report, or nothing and the reason in `error`.
     std::optional<RenderedReport> finish(QString *error = nullptr);

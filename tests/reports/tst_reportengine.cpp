@@ -499,6 +499,12 @@ void TestReportEngine::jobGivesCompletePagesAsItGoes()
     }
     QCOMPARE(whole->title, QStringLiteral("Wiersze"));
 
+    // However long the slice, it ends when the first page is complete, to show it at once.
+    ReportJob again = rowsJob(60);
+    QVERIFY(!again.run(std::chrono::seconds(30)));
+    QCOMPARE(again.completePageCount(), 1);
+    QVERIFY(!again.run(std::chrono::milliseconds(0)));
+
     // A report laid out whole is a job done from the start.
     const ReportJob done(*whole);
     QVERIFY(done.isDone());
@@ -509,7 +515,6 @@ void TestReportEngine::jobGivesCompletePagesAsItGoes()
 void TestReportEngine::failedJobGivesItsError()
 {
     ReportJob job = rowsJob(60, 30);
-    QVERIFY(job.run(std::chrono::seconds(10)));
     QString error;
     QVERIFY(!job.finish(&error));
     QCOMPARE(error, QStringLiteral("Nie można odczytać wierszy."));

@@ -385,7 +385,9 @@ bool PrintPreviewWindow::layOutMore()
     }
     setWindowTitle(m_report.title.isEmpty() ? QStringLiteral("Podgląd wydruku")
                                             : m_report.title + QStringLiteral(" - VORTAN DEMO"));
-    if (m_job.isDone()) {
+    if (m_job.isNull()) {
+        m_layoutTimer->stop(); // nothing left to lay out
+    } else if (m_job.isDone()) {
         m_layoutTimer->stop();
         QString error;
         std::optional<RenderedReport> whole = m_job.finish(&error);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -135,6 +136,7 @@ private slots:
     void lastPageAndSavingLayOutTheRest_data();
     void lastPageAndSavingLayOutTheRest();
     void failedLayoutIsShownAndClosesThePreview();
+    void cancelledCompletionPrintsNothing();
 };
 
 void TestPreviewForm::zoomMaths_data()
@@ -505,6 +507,32 @@ void TestPreviewForm::failedLayoutIsShownAndClosesThePreview()
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 20000);
     QCOMPARE(messages.shown, QStringList{QStringLiteral("Nie można odczytać wizyt.")});
     QCOMPARE(form.pageCount(), 0);
+}
+
+// Laying out the rest shows its progress; "Anuluj" leaves the report as it was, still being laid
+// out, and saves nothing.
+void TestPreviewForm::cancelledCompletionPrintsNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("raport.pdf"));
+    PrintPreviewWindow form;
+    form.showReport(slowReport(200, 15));
+    bool cancelled = false;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, &form, [&] {
+        if (auto *progress = form.findChild<QProgressDialog *>(); progress && progress->isVisible()) {
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    cancel.start(50);
+    QVERIFY(!form.savePdfAs(path));
+    QVERIFY(cancelled);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(form.isLayingOut());
+    QVERIFY(form.pageCount() < 200);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isLayingOut(), 30000);
+    QCOMPARE(form.pageCount(), 200);
 }
 
 QTEST_MAIN(TestPreviewForm)

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -427,13 +428,24 @@ void PrintPreviewWindow::showPageTotal()
 
 bool PrintPreviewWindow::completeReport()
 {
-    if (m_job.isDone())
-        return m_report.pages.size() > 0;
-    {
+    if (!m_job.isDone()) {
+        // The rest in slices as before, the window painted between them; a long report shows
+        // how far it has come and may be left to finish later.
+        QProgressDialog progress(QStringLiteral("Przygotowanie raportu do wydruku..."), QStringLiteral("Anuluj"), 0, 0, this);
+        progress.setWindowTitle(QStringLiteral("Podgląd wydruku"));
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setMinimumDuration(500);
+        progress.setValue(0); // shown if the rest takes longer than that
         BusyCursor busy;
-        m_job.finish();
+        while (!m_job.isDone()) {
+            if (!layOutMore())
+                return false;
+            progress.setLabelText(QStringLiteral("Przygotowanie raportu do wydruku...\nGotowe strony: %1").arg(pageCount()));
+            QCoreApplication::processEvents();
+            if (progress.wasCanceled())
+                return false;
+        }
     }
-    layOutMore();
     return !m_report.pages.isEmpty();
 }
 

@@ -72,7 +72,8 @@ public:
     void showReport(const ReportJob &report, bool modal = false);
     // Whether the report shown is still being laid out.
     bool isLayingOut() const { return !m_job.isDone(); }
-    // Lays out the rest of the report shown; a failure is shown, the window closed and false.
+    // Lays out the rest of the report shown, with a progress window that may cancel it (false);
+    // a failure is shown, the window closed and false.
     bool completeReport();
     // Loads a saved report into the window; a bad file is reported to the user, and false.
     bool openReport(const QString &path);

@@ -1094,11 +1094,8 @@ int MainWindow::openCard(int patientId)
     int saved = 0;
     const auto savedConnection = connect(m_cardForm, &chart::PatientCardWindow::patientSaved, this, [&saved](int id) { saved = id; });
     const auto printConnection = connect(m_cardForm, &chart::PatientCardWindow::endoPrintRequested, this, [this](const QImage &record) {
-        reports::Practice practice;
-        if (const std::optional<QVariantMap> cfg = config::CfgStore(m_store).read())
-            practice = {cfg->value(QStringLiteral("OWNER")).toString(), cfg->value(QStringLiteral("OWNERL2")).toString(),
-                        cfg->value(QStringLiteral("OWNERL3")).toString(), cfg->value(QStringLiteral("PROGINFO")).toString()};
-        reports::PrintPreviewWindow::preview(reports::endoRecordReport(record, practice, QDate::currentDate()), true);
+        reports::PrintPreviewWindow::preview(
+            reports::endoRecordReport(record, reports::PracticeDetails::read(m_store).practice, QDate::currentDate()), true);
     });
     const auto refreshConnection = connect(m_cardForm, &chart::PatientCardWindow::refreshRequested, this, &MainWindow::refreshLocally);
     m_cardForm->setKeepCase(m_values.imagingMode == QLatin1String("2"));

@@ -39,8 +39,8 @@ public:
     static std::optional<QList<Row>> collect(const QSqlDatabase &db, QString *error);
 
     // The preview reads in steps, so its first page shows in a fraction of the time a whole read
-    // takes: first the debtors' numbers and balances in the list's order (only the visits that
-    // leave something owing count: the settled ones add nothing), then the names and addresses of
+    // takes: first the debtors' numbers and balances in the list's order (only the visits whose
+    // balance is not 0 are summed: the settled ones add nothing), then the names and addresses of
     // the first page, then those of the rest.
     static QString balanceStatement();
     static std::optional<QList<Balance>> balances(const QSqlDatabase &db, QString *error);

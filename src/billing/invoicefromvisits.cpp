@@ -2,7 +2,7 @@
 
 #include "store/fieldcheck.h"
 #include "store/transaction.h"
-#include "visits/statement.h"
+#include "store/statement.h"
 #include "visits/vatrates.h"
 
 namespace vortan::billing {
@@ -35,7 +35,7 @@ InvoiceFromVisits::Result InvoiceFromVisits::make(int patient, const FromVisitsS
     }
     const QString preferred = settings.preferredVat.trimmed();
     // A visit's lines in the order they were recorded, visit after visit.
-    auto q = visits::runStatement(
+    auto q = store::runStatement(
         m_store->database(),
         QStringLiteral("select k.ID, k.OPIS, k.WINIEN, k.VAT, k.STAMP from KOSZTY k "
                        "left outer join WIZYTY w on w.ID = k.WIZYTA "

@@ -6,7 +6,7 @@
 #include "config/cfgstore.h"
 #include "store/textblob.h"
 #include "store/transaction.h"
-#include "visits/statement.h"
+#include "store/statement.h"
 #include "visits/vatrates.h"
 
 #include <QSqlQuery>
@@ -74,7 +74,7 @@ std::optional<InvoicePrintout> InvoicePrintout::read(store::RecordStore *store, 
         return std::nullopt;
     }
 
-    auto buyer = visits::runStatement(
+    auto buyer = store::runStatement(
         store->database(),
         QStringLiteral("select ID, NAZWISKO, IMIE, ADRES, KOD, MIASTO, NIP from PACJENCI where ID = ?"),
         {printout.invoice.patient}, error);

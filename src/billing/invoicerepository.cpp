@@ -6,7 +6,7 @@
 #include "store/fieldcheck.h"
 #include "store/sqlnames.h"
 #include "store/transaction.h"
-#include "visits/statement.h"
+#include "store/statement.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -16,7 +16,7 @@ namespace vortan::billing {
 
 namespace {
 
-using visits::runStatement;
+using store::runStatement;
 
 const QString Faktury = QStringLiteral("FAKTURY");
 const QString Fpozycje = QStringLiteral("FPOZYCJE");

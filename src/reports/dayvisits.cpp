@@ -1,10 +1,8 @@
 #include "dayvisits.h"
 
 #include "core/dates.h"
+#include "store/statement.h"
 #include "store/transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace vortan::reports {
 
@@ -24,32 +22,25 @@ std::optional<QList<DayVisits::Row>> DayVisits::collect(const QSqlDatabase &db, 
                                                         QString *error)
 {
     store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(statement());
-    query.addBindValue(from);
-    query.addBindValue(to);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+    auto query = store::runStatement(db, statement(), {from, to}, error);
+    if (!query)
         return std::nullopt;
-    }
     QList<Row> rows;
-    while (query.next()) {
+    while (query->next()) {
         Row row;
-        row.date = query.value(0).toDate();
-        row.time = query.value(1).toTime();
-        row.lid = query.value(2).toInt();
-        row.doctorTitle = query.value(3).toString().trimmed();
-        row.doctorName = query.value(4).toString().trimmed();
-        row.doctorLicence = query.value(5).toString().trimmed();
-        row.firstName = query.value(6).toString().trimmed();
-        row.surname = query.value(7).toString().trimmed();
-        row.pesel = query.value(8).toString().trimmed();
-        row.born = query.value(9).toDate();
-        row.address = query.value(10).toString().trimmed();
-        row.city = query.value(11).toString().trimmed();
-        const QVariant course = query.value(12);
+        row.date = query->value(0).toDate();
+        row.time = query->value(1).toTime();
+        row.lid = query->value(2).toInt();
+        row.doctorTitle = query->value(3).toString().trimmed();
+        row.doctorName = query->value(4).toString().trimmed();
+        row.doctorLicence = query->value(5).toString().trimmed();
+        row.firstName = query->value(6).toString().trimmed();
+        row.surname = query->value(7).toString().trimmed();
+        row.pesel = query->value(8).toString().trimmed();
+        row.born = query->value(9).toDate();
+        row.address = query->value(10).toString().trimmed();
+        row.city = query->value(11).toString().trimmed();
+        const QVariant course = query->value(12);
         row.course = course.typeId() == QMetaType::QByteArray ? QString::fromUtf8(course.toByteArray()) : course.toString();
         rows.append(row);
     }
@@ -66,17 +57,11 @@ QString DayVisits::patientLine(const Row &row)
 std::optional<bool> DayVisits::any(const QSqlDatabase &db, const QDate &from, const QDate &to, QString *error)
 {
     store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select first 1 1 from WIZYTY where DATA >= ? and DATA <= ?"));
-    query.addBindValue(from);
-    query.addBindValue(to);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+    auto query = store::runStatement(db, QStringLiteral("select first 1 1 from WIZYTY where DATA >= ? and DATA <= ?"),
+                                     {from, to}, error);
+    if (!query)
         return std::nullopt;
-    }
-    return query.next();
+    return query->next();
 }
 
 ReportJob DayVisits::layOut(QSqlDatabase db, QDate from, QDate to, PracticeDetails practice, QDate printed)

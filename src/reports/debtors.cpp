@@ -2,11 +2,10 @@
 
 #include "reports/csvfile.h"
 #include "reports/reporttable.h"
+#include "store/statement.h"
 #include "store/transaction.h"
 
-#include <QSqlError>
 #include <QSet>
-#include <QSqlQuery>
 
 namespace vortan::reports {
 
@@ -16,12 +15,6 @@ namespace {
 bool owes(Money balance)
 {
     return balance.roundedToGrosze() < Money();
-}
-
-void keepError(const QSqlQuery &query, QString *error)
-{
-    if (error)
-        *error = query.lastError().text();
 }
 
 // The debtors whose names are read first: about a page of them, so the first page shows at once.
@@ -51,19 +44,14 @@ QString Debtors::statement()
 std::optional<QList<Debtors::Row>> Debtors::collect(const QSqlDatabase &db, QString *error)
 {
     store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision); // the sums stay exact
-    query.prepare(statement());
-    if (!query.exec()) {
-        keepError(query, error);
+    auto query = store::runStatement(db, statement(), {}, error, QSql::HighPrecision); // the sums stay exact
+    if (!query)
         return std::nullopt;
-    }
     QList<Row> rows;
-    while (query.next()) {
-        Row row{query.value(0).toInt(),           query.value(1).toString().trimmed(), query.value(2).toString().trimmed(),
-                query.value(3).toString().trimmed(), query.value(4).toString().trimmed(), moneyValue(query.value(5)),
-                moneyValue(query.value(6)),        moneyValue(query.value(7))};
+    while (query->next()) {
+        Row row{query->value(0).toInt(),           query->value(1).toString().trimmed(), query->value(2).toString().trimmed(),
+                query->value(3).toString().trimmed(), query->value(4).toString().trimmed(), moneyValue(query->value(5)),
+                moneyValue(query->value(6)),        moneyValue(query->value(7))};
         if (owes(row.balance))
             rows.append(row);
     }
@@ -85,17 +73,12 @@ QString Debtors::balanceStatement()
 std::optional<QList<Debtors::Balance>> Debtors::balances(const QSqlDatabase &db, QString *error)
 {
     store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    query.prepare(balanceStatement());
-    if (!query.exec()) {
-        keepError(query, error);
+    auto query = store::runStatement(db, balanceStatement(), {}, error, QSql::HighPrecision);
+    if (!query)
         return std::nullopt;
-    }
     QList<Balance> list;
-    while (query.next()) {
-        const Balance debtor{query.value(0).toInt(), moneyValue(query.value(1))};
+    while (query->next()) {
+        const Balance debtor{query->value(0).toInt(), moneyValue(query->value(1))};
         if (owes(debtor.balance))
             list.append(debtor);
     }
@@ -110,31 +93,27 @@ std::optional<QHash<int, Debtors::Row>> Debtors::patients(const QSqlDatabase &db
         return found;
     const bool byNumber = patients.size() <= LookedUpByNumber;
     const QSet<int> wanted(patients.cbegin(), patients.cend());
-    store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
     QString sql = QStringLiteral("select ID, NAZWISKO, IMIE, ADRES, MIASTO from PACJENCI");
-    if (byNumber)
-        sql += QStringLiteral(" where ID in (%1)").arg(QStringList(patients.size(), QStringLiteral("?")).join(u','));
-    query.prepare(sql);
+    QVariantList numbers;
     if (byNumber) {
+        sql += QStringLiteral(" where ID in (%1)").arg(QStringList(patients.size(), QStringLiteral("?")).join(u','));
         for (const int patient : patients)
-            query.addBindValue(patient);
+            numbers.append(patient);
     }
-    if (!query.exec()) {
-        keepError(query, error);
+    store::ReadTransaction read(db);
+    auto query = store::runStatement(db, sql, numbers, error);
+    if (!query)
         return std::nullopt;
-    }
-    while (query.next()) {
-        const int id = query.value(0).toInt();
+    while (query->next()) {
+        const int id = query->value(0).toInt();
         if (!wanted.contains(id))
             continue;
         Row row;
         row.patient = id;
-        row.surname = query.value(1).toString().trimmed();
-        row.firstName = query.value(2).toString().trimmed();
-        row.address = query.value(3).toString().trimmed();
-        row.city = query.value(4).toString().trimmed();
+        row.surname = query->value(1).toString().trimmed();
+        row.firstName = query->value(2).toString().trimmed();
+        row.address = query->value(3).toString().trimmed();
+        row.city = query->value(4).toString().trimmed();
         found.insert(id, row);
     }
     return found;

@@ -6,10 +6,8 @@
 #include "schedule/currentdoctor.h"
 #include "schedule/doctorrepository.h"
 #include "schedule/passwordscrambler.h"
+#include "store/statement.h"
 #include "store/transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace vortan::reports {
 
@@ -39,23 +37,16 @@ std::optional<QList<DoctorVisits::Row>> DoctorVisits::collect(const QSqlDatabase
                                                               QString *error)
 {
     store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(statement());
-    query.addBindValue(criteria.from);
-    query.addBindValue(criteria.to);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+    auto query = store::runStatement(db, statement(), {criteria.from, criteria.to}, error);
+    if (!query)
         return std::nullopt;
-    }
     QList<Row> rows;
-    while (query.next()) {
-        const QString title = query.value(1).toString().trimmed();
-        const QString name = query.value(2).toString().trimmed();
-        rows.append({query.value(0).toInt(), title.isEmpty() ? name : title + u' ' + name, query.value(3).toDate(),
-                     query.value(4).toString(), moneyValue(query.value(5)), moneyValue(query.value(6)),
-                     moneyValue(query.value(7))});
+    while (query->next()) {
+        const QString title = query->value(1).toString().trimmed();
+        const QString name = query->value(2).toString().trimmed();
+        rows.append({query->value(0).toInt(), title.isEmpty() ? name : title + u' ' + name, query->value(3).toDate(),
+                     query->value(4).toString(), moneyValue(query->value(5)), moneyValue(query->value(6)),
+                     moneyValue(query->value(7))});
     }
     return rows;
 }

@@ -3,10 +3,8 @@
 #include "core/dates.h"
 #include "reports/csvfile.h"
 #include "reports/reporttable.h"
+#include "store/statement.h"
 #include "store/transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace vortan::reports {
 
@@ -34,20 +32,15 @@ QString PatientTurnover::statement()
 std::optional<QString> PatientTurnover::patientName(const QSqlDatabase &db, int patient, QString *error)
 {
     store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"));
-    query.addBindValue(patient);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+    auto query = store::runStatement(db, QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"), {patient}, error);
+    if (!query)
         return std::nullopt;
-    }
-    if (!query.next()) {
+    if (!query->next()) {
         if (error)
             *error = NoPatient;
         return std::nullopt;
     }
-    return nameOf(query.value(0), query.value(1));
+    return nameOf(query->value(0), query->value(1));
 }
 
 std::optional<PatientTurnover::Result> PatientTurnover::collect(const QSqlDatabase &db, int patient, const QDate &from,
@@ -64,22 +57,13 @@ std::optional<PatientTurnover::Result> PatientTurnover::collect(const QSqlDataba
     if (!name)
         return std::nullopt;
     result.patientName = *name;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision); // the sums stay exact
-    query.prepare(statement());
-    query.addBindValue(patient);
-    query.addBindValue(patient);
-    query.addBindValue(from);
-    query.addBindValue(to);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+    auto query = store::runStatement(db, statement(), {patient, patient, from, to}, error,
+                                     QSql::HighPrecision); // the sums stay exact
+    if (!query)
         return std::nullopt;
-    }
-    while (query.next())
-        result.rows.append({query.value(0).toInt(), nameOf(query.value(1), query.value(2)), query.value(3).toDate(),
-                            moneyValue(query.value(4)), moneyValue(query.value(5)), moneyValue(query.value(6))});
+    while (query->next())
+        result.rows.append({query->value(0).toInt(), nameOf(query->value(1), query->value(2)), query->value(3).toDate(),
+                            moneyValue(query->value(4)), moneyValue(query->value(5)), moneyValue(query->value(6))});
     return result;
 }
 

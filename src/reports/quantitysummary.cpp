@@ -1,10 +1,8 @@
 #include "quantitysummary.h"
 
 #include "reports/reporttable.h"
+#include "store/statement.h"
 #include "store/transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace vortan::reports {
 
@@ -45,19 +43,12 @@ std::optional<QList<QuantitySummary::Row>> QuantitySummary::collect(const QSqlDa
                                                                     QString *error)
 {
     store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(statement(criteria.kind));
-    query.addBindValue(criteria.from);
-    query.addBindValue(criteria.to);
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+    auto query = store::runStatement(db, statement(criteria.kind), {criteria.from, criteria.to}, error);
+    if (!query)
         return std::nullopt;
-    }
     QList<Row> rows;
-    while (query.next())
-        rows.append({query.value(0).toString(), query.value(1).toInt()});
+    while (query->next())
+        rows.append({query->value(0).toString(), query->value(1).toInt()});
     return rows;
 }
 

@@ -1,9 +1,7 @@
 #include "referrals.h"
 
+#include "store/statement.h"
 #include "store/transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace vortan::reports {
 
@@ -19,21 +17,16 @@ QString Referrals::statement()
 std::optional<QList<Referrals::Row>> Referrals::collect(const QSqlDatabase &db, QString *error)
 {
     store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(statement());
-    if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+    auto query = store::runStatement(db, statement(), {}, error);
+    if (!query)
         return std::nullopt;
-    }
     const auto person = [&query](int at) {
-        return Person{query.value(at).toInt(), query.value(at + 1).toString().trimmed(),
-                      query.value(at + 2).toString().trimmed(), query.value(at + 3).toString().trimmed(),
-                      query.value(at + 4).toString().trimmed()};
+        return Person{query->value(at).toInt(), query->value(at + 1).toString().trimmed(),
+                      query->value(at + 2).toString().trimmed(), query->value(at + 3).toString().trimmed(),
+                      query->value(at + 4).toString().trimmed()};
     };
     QList<Row> rows;
-    while (query.next())
+    while (query->next())
         rows.append({person(0), person(5)});
     return rows;
 }

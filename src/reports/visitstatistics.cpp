@@ -1,10 +1,8 @@
 #include "visitstatistics.h"
 
 #include "core/plural.h"
+#include "store/statement.h"
 #include "store/transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace vortan::reports {
 
@@ -53,20 +51,20 @@ QString VisitStatistics::statement(const Criteria &criteria)
 std::optional<VisitStatistics::Counts> VisitStatistics::count(const QSqlDatabase &db, const Criteria &criteria,
                                                               QString *error)
 {
-    store::ReadTransaction read(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(statement(criteria));
+    QVariantList values;
     if (criteria.sex != Sex::Any)
-        query.addBindValue(criteria.sex == Sex::Women ? QStringLiteral("K") : QStringLiteral("M"));
-    query.addBindValue(criteria.from);
-    query.addBindValue(criteria.to);
-    if (!query.exec() || !query.next()) {
+        values.append(criteria.sex == Sex::Women ? QStringLiteral("K") : QStringLiteral("M"));
+    values << criteria.from << criteria.to;
+    store::ReadTransaction read(db);
+    auto query = store::runStatement(db, statement(criteria), values, error);
+    if (!query)
+        return std::nullopt;
+    if (!query->next()) {
         if (error)
-            *error = query.lastError().text();
+            *error = query->lastError().text();
         return std::nullopt;
     }
-    return Counts{query.value(0).toInt(), query.value(1).toInt()};
+    return Counts{query->value(0).toInt(), query->value(1).toInt()};
 }
 
 QStringList VisitStatistics::printLines(const Criteria &criteria, const Counts &counts)

@@ -1,6 +1,6 @@
 #include "codeddictionary.h"
 
-#include "statement.h"
+#include "store/statement.h"
 
 #include "store/conflict.h"
 #include "store/fieldcheck.h"
@@ -122,7 +122,7 @@ QList<DictionaryEntry> DictionaryRepository::entries(CodedKind kind, QString *er
 {
     QList<DictionaryEntry> result;
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(),
+    auto query = store::runStatement(m_store->database(),
                               QStringLiteral("select ID, OPIS, KOD, ICD_9_CM, STATUS, TYP from WKATALOG "
                                              "where TYP = ? order by OPIS"),
                               {QString(infoOf(kind).letter)}, error);
@@ -155,7 +155,7 @@ bool DictionaryRepository::update(const DictionaryEntry &entry, const Dictionary
         return false;
     }
     store::WriteTransaction write(m_store->database());
-    auto query = runStatement(
+    auto query = store::runStatement(
         m_store->database(),
         QStringLiteral("update WKATALOG set OPIS = ?, KOD = ?, ICD_9_CM = ?, STATUS = ? where ID = ? "
                        "and OPIS is not distinct from ? and KOD is not distinct from ? "
@@ -175,7 +175,7 @@ bool DictionaryRepository::update(const DictionaryEntry &entry, const Dictionary
 bool DictionaryRepository::remove(int id, QString *error)
 {
     store::WriteTransaction write(m_store->database());
-    return runStatement(m_store->database(), QStringLiteral("delete from WKATALOG where ID = ?"), {id}, error)
+    return store::runStatement(m_store->database(), QStringLiteral("delete from WKATALOG where ID = ?"), {id}, error)
            && write.commit(error);
 }
 
@@ -183,7 +183,7 @@ QList<CodedEntry> DictionaryRepository::codedEntries(int visit, CodedKind kind, 
 {
     QList<CodedEntry> result;
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(),
+    auto query = store::runStatement(m_store->database(),
                               QStringLiteral("select ID, KOD, ICD_9_CM, OPIS, STATUS, PACJENT, WIZYTA from ")
                                   + infoOf(kind).table + QStringLiteral(" where WIZYTA = ? order by ID"),
                               {visit}, error);
@@ -235,7 +235,7 @@ bool DictionaryRepository::record(int visit, int patient, CodedKind kind, const 
         });
         if (same != listed.end()) {
             // The list rows have no stamp; the row is the visit's own and written in this transaction.
-            if (!runStatement(m_store->database(),
+            if (!store::runStatement(m_store->database(),
                               QStringLiteral("update ") + table
                                   + QStringLiteral(" set OPIS = ?, KOD = ?, ICD_9_CM = ?, STATUS = ?, WIZYTA = ?, "
                                                    "PACJENT = ? where ID = ?"),
@@ -275,7 +275,7 @@ bool DictionaryRepository::dropUntagged(int visit, const QString &description, Q
         for (const CodedEntry &entry : listed) {
             if (CodedText::carriesTag(description, kind, entry.description))
                 continue;
-            if (!runStatement(m_store->database(),
+            if (!store::runStatement(m_store->database(),
                               QStringLiteral("delete from ") + infoOf(kind).table + QStringLiteral(" where ID = ?"),
                               {entry.id}, error))
                 return false;

@@ -1,6 +1,6 @@
 #include "nextappointment.h"
 
-#include "statement.h"
+#include "store/statement.h"
 
 #include "schedule/appointment.h"
 #include "schedule/appointmentstore.h"
@@ -82,7 +82,7 @@ QList<ComingAppointment> AppointmentBooking::coming(int patient, int doctor, con
 {
     QList<ComingAppointment> rows;
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(),
+    auto query = store::runStatement(m_store->database(),
                               QStringLiteral("select DATA, GODZINA from TERMINY where PACJENT = ? and LEKARZ = ? "
                                              "and DATA >= ? order by DATA, GODZINA"),
                               {patient, doctor, today}, error);

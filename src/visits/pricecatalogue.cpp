@@ -1,6 +1,6 @@
 #include "pricecatalogue.h"
 
-#include "statement.h"
+#include "store/statement.h"
 #include "vatrates.h"
 
 #include "patients/polishupper.h"
@@ -94,7 +94,7 @@ QList<CatalogueEntry> CatalogueRepository::entries(SearchColumn column, const QS
     }
     sql += QStringLiteral(" order by ID");
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(), sql, values, error);
+    auto query = store::runStatement(m_store->database(), sql, values, error);
     while (query && query->next())
         result << entryOf(*query);
     return result;
@@ -103,7 +103,7 @@ QList<CatalogueEntry> CatalogueRepository::entries(SearchColumn column, const QS
 std::optional<CatalogueEntry> CatalogueRepository::byCode(const QString &code, QString *error) const
 {
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(), Columns + QStringLiteral(" where KOD = ? order by ID"), {code},
+    auto query = store::runStatement(m_store->database(), Columns + QStringLiteral(" where KOD = ? order by ID"), {code},
                               error);
     if (!query || !query->next())
         return std::nullopt;
@@ -139,7 +139,7 @@ bool CatalogueRepository::save(CatalogueEntry &entry, QString *error)
 bool CatalogueRepository::remove(int id, QString *error)
 {
     store::WriteTransaction write(m_store->database());
-    return runStatement(m_store->database(), QStringLiteral("delete from KATALOG where ID = ?"), {id}, error)
+    return store::runStatement(m_store->database(), QStringLiteral("delete from KATALOG where ID = ?"), {id}, error)
            && write.commit(error);
 }
 

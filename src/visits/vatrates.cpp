@@ -1,6 +1,6 @@
 #include "vatrates.h"
 
-#include "statement.h"
+#include "store/statement.h"
 
 #include "store/fieldcheck.h"
 #include "store/recordstore.h"
@@ -49,7 +49,7 @@ QList<VatRateList::Rate> VatRateList::rates(QString *error) const
 {
     QList<Rate> result;
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(), QStringLiteral("select ID, STAWKAVAT, STAMP from VAT order by ID"),
+    auto query = store::runStatement(m_store->database(), QStringLiteral("select ID, STAWKAVAT, STAMP from VAT order by ID"),
                               {}, error);
     while (query && query->next())
         result << Rate{query->value(0).toInt(), query->value(1).toString(), query->value(2)};
@@ -71,7 +71,7 @@ VatRateList::Added VatRateList::addTyped(const QString &text, QString *error)
         return Added::Failed;
     }
     store::WriteTransaction write(m_store->database());
-    auto existing = runStatement(m_store->database(), QStringLiteral("select first 1 ID from VAT where STAWKAVAT = ?"),
+    auto existing = store::runStatement(m_store->database(), QStringLiteral("select first 1 ID from VAT where STAWKAVAT = ?"),
                                  {rate}, error);
     if (!existing)
         return Added::Failed;
@@ -107,7 +107,7 @@ bool VatRateList::rename(const Rate &rate, const QString &text, QString *error)
 bool VatRateList::remove(int id, QString *error)
 {
     store::WriteTransaction write(m_store->database());
-    return runStatement(m_store->database(), QStringLiteral("delete from VAT where ID = ?"), {id}, error)
+    return store::runStatement(m_store->database(), QStringLiteral("delete from VAT where ID = ?"), {id}, error)
            && write.commit(error);
 }
 

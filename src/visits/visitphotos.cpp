@@ -1,6 +1,6 @@
 #include "visitphotos.h"
 
-#include "statement.h"
+#include "store/statement.h"
 
 #include "store/fieldcheck.h"
 #include "store/textblob.h"
@@ -32,7 +32,7 @@ QList<VisitPhoto> VisitPhotoRepository::list(int visit, int patient, QString *er
 {
     QList<VisitPhoto> photos;
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(),
+    auto query = store::runStatement(m_store->database(),
                               QStringLiteral("select ID, WIZYTA, PACJENT, ZDJECIE, NOTATKA, DATA, STAMP from ZDJECIA "
                                              "where WIZYTA = ? and PACJENT = ? order by ID"),
                               {visit, patient}, error);
@@ -84,7 +84,7 @@ bool VisitPhotoRepository::setNote(VisitPhoto &photo, const QString &note, QStri
 
 bool VisitPhotoRepository::remove(const VisitPhoto &photo, const QString &localFile, QString *error)
 {
-    if (!runStatement(m_store->database(), QStringLiteral("delete from ZDJECIA where ID = ?"), {photo.id}, error))
+    if (!store::runStatement(m_store->database(), QStringLiteral("delete from ZDJECIA where ID = ?"), {photo.id}, error))
         return false;
     if (!localFile.isEmpty())
         QFile::remove(localFile);

@@ -2,7 +2,7 @@
 
 #include "codeddictionary.h"
 #include "pricecatalogue.h"
-#include "statement.h"
+#include "store/statement.h"
 #include "vatrates.h"
 
 #include "store/conflict.h"
@@ -87,7 +87,7 @@ CostLine lineOf(const QSqlQuery &query)
 // The owed amounts of a visit's lines.
 std::optional<QList<std::optional<Money>>> lineAmounts(const QSqlDatabase &db, int visit, QString *error)
 {
-    auto query = runStatement(db, QStringLiteral("select WINIEN from KOSZTY where WIZYTA = ?"), {visit}, error);
+    auto query = store::runStatement(db, QStringLiteral("select WINIEN from KOSZTY where WIZYTA = ?"), {visit}, error);
     if (!query)
         return std::nullopt;
     QList<std::optional<Money>> amounts;
@@ -103,7 +103,7 @@ VisitRepository::VisitRepository(store::RecordStore *store) : m_store(store) {}
 int VisitRepository::nextNumber(int patient, QString *error) const
 {
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(),
+    auto query = store::runStatement(m_store->database(),
                               QStringLiteral("select max(LP) from WIZYTY where PACJENT = ? and LP > 0"), {patient},
                               error);
     if (!query || !query->next())
@@ -120,7 +120,7 @@ std::optional<Visit> VisitRepository::add(int patient, int doctor, QString *erro
     QString patientInfo;
     {
         store::ReadTransaction read(m_store->database());
-        auto query = runStatement(m_store->database(),
+        auto query = store::runStatement(m_store->database(),
                                   QStringLiteral("select NAZWISKO, IMIE from PACJENCI where ID = ?"), {patient}, error);
         if (!query)
             return std::nullopt;
@@ -175,7 +175,7 @@ bool VisitRepository::settleNumber(Visit &visit, QString *error)
         bool taken = false;
         {
             store::ReadTransaction read(m_store->database());
-            auto query = runStatement(m_store->database(),
+            auto query = store::runStatement(m_store->database(),
                                       QStringLiteral("select first 1 1 from WIZYTY where PACJENT = ? and LP = ? and ID < ?"),
                                       {visit.patient, visit.number, visit.id}, error);
             if (!query)
@@ -201,7 +201,7 @@ bool VisitRepository::settleNumber(Visit &visit, QString *error)
 std::optional<Visit> VisitRepository::load(int id, QString *error) const
 {
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(), VisitColumns + QStringLiteral(" where ID = ?"), {id}, error);
+    auto query = store::runStatement(m_store->database(), VisitColumns + QStringLiteral(" where ID = ?"), {id}, error);
     if (!query)
         return std::nullopt;
     if (!query->next()) {
@@ -261,7 +261,7 @@ QList<VisitListRow> VisitRepository::list(const VisitFilter &filter, QString *er
     if (statement.sql.isEmpty())
         return rows;
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(), statement.sql, statement.values, error);
+    auto query = store::runStatement(m_store->database(), statement.sql, statement.values, error);
     while (query && query->next())
         rows << VisitListRow{query->value(0).toInt(),  query->value(1).toInt(), query->value(2).toDate(),
                              query->value(3).toTime(), query->value(4).toInt(), query->value(5).toInt(),
@@ -311,11 +311,11 @@ bool VisitRepository::remove(int visit, QString *error)
         return false;
     }
     for (const char *table : {"KOSZTY", "ZDJECIA", "ROZPOZNANIA", "LECZENIE", "MATERIALY"})
-        if (!runStatement(m_store->database(),
+        if (!store::runStatement(m_store->database(),
                           QStringLiteral("delete from ") + QString::fromLatin1(table) + QStringLiteral(" where WIZYTA = ?"),
                           {visit}, error))
             return false;
-    if (!runStatement(m_store->database(), QStringLiteral("delete from WIZYTY where ID = ?"), {visit}, error))
+    if (!store::runStatement(m_store->database(), QStringLiteral("delete from WIZYTY where ID = ?"), {visit}, error))
         return false;
     return write.commit(error);
 }
@@ -324,7 +324,7 @@ QList<CostLine> VisitRepository::lines(int visit, QString *error) const
 {
     QList<CostLine> result;
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(), LineColumns + QStringLiteral(" where WIZYTA = ? order by LP, ID"),
+    auto query = store::runStatement(m_store->database(), LineColumns + QStringLiteral(" where WIZYTA = ? order by LP, ID"),
                               {visit}, error);
     while (query && query->next())
         result << lineOf(*query);
@@ -334,7 +334,7 @@ QList<CostLine> VisitRepository::lines(int visit, QString *error) const
 int VisitRepository::nextLineNumber(int visit, QString *error) const
 {
     store::ReadTransaction read(m_store->database());
-    auto query = runStatement(m_store->database(), QStringLiteral("select max(LP) from KOSZTY where WIZYTA = ?"),
+    auto query = store::runStatement(m_store->database(), QStringLiteral("select max(LP) from KOSZTY where WIZYTA = ?"),
                               {visit}, error);
     if (!query || !query->next())
         return 1;
@@ -422,7 +422,7 @@ std::optional<TotalsWritten> VisitRepository::removeLine(int line, int visit, QS
         setError(error, write.error());
         return std::nullopt;
     }
-    if (!runStatement(m_store->database(), QStringLiteral("delete from KOSZTY where ID = ? and WIZYTA = ?"),
+    if (!store::runStatement(m_store->database(), QStringLiteral("delete from KOSZTY where ID = ? and WIZYTA = ?"),
                       {line, visit}, error))
         return std::nullopt;
     const std::optional<TotalsWritten> totals = writeTotals(visit, error);
@@ -446,7 +446,7 @@ std::optional<TotalsWritten> VisitRepository::recalculate(int visit, QString *er
 
 std::optional<TotalsWritten> VisitRepository::writeTotals(int visit, QString *error)
 {
-    auto stored = runStatement(m_store->database(),
+    auto stored = store::runStatement(m_store->database(),
                                QStringLiteral("select WINIEN, WPLATA, SALDO, STAMP from WIZYTY where ID = ?"), {visit},
                                error);
     if (!stored)

@@ -1,6 +1,6 @@
 #include "visitsheet.h"
 
-#include "statement.h"
+#include "store/statement.h"
 
 #include "store/textblob.h"
 #include "store/transaction.h"
@@ -32,7 +32,7 @@ std::optional<VisitSheet> VisitSheet::read(const QSqlDatabase &db, int visitId, 
         return std::nullopt;
     }
     // The doctor is the visit's own: a visit without one has none (the join finds no row).
-    auto visit = runStatement(db, QStringLiteral(
+    auto visit = store::runStatement(db, QStringLiteral(
         "select w.ID as VISIT_ID, w.LP as VISIT_LP, w.PACJENTINFO as PATIENT_INFO, w.DATA as VISIT_DATE, "
         "w.GODZINA as VISIT_TIME, w.PRZEBIEG as COURSE, w.WINIEN as OWED, w.WPLATA as PAID, w.SALDO as BALANCE, "
         "l.TYTULLEKARZA as DOCTOR_TITLE, l.NAZWALEKARZA as DOCTOR_NAME "
@@ -57,7 +57,7 @@ std::optional<VisitSheet> VisitSheet::read(const QSqlDatabase &db, int visitId, 
     sheet.doctorTitle = visit->value(QStringLiteral("DOCTOR_TITLE")).toString().trimmed();
     sheet.doctorName = visit->value(QStringLiteral("DOCTOR_NAME")).toString().trimmed();
 
-    auto lines = runStatement(db, QStringLiteral("select k.LP as LINE_LP, k.OPIS as LINE_TEXT, k.WINIEN as LINE_OWED "
+    auto lines = store::runStatement(db, QStringLiteral("select k.LP as LINE_LP, k.OPIS as LINE_TEXT, k.WINIEN as LINE_OWED "
                                                  "from KOSZTY k where k.WIZYTA = ? order by k.LP, k.ID"),
                               {visitId}, error);
     if (!lines)
@@ -65,7 +65,7 @@ std::optional<VisitSheet> VisitSheet::read(const QSqlDatabase &db, int visitId, 
     while (lines->next())
         sheet.lines.append({lines->value(0).toInt(), lines->value(1).toString(), moneyOf(lines->value(2))});
 
-    auto cfg = runStatement(db, QStringLiteral("select first 1 c.OWNER as OWNER, c.OWNERL2 as OWNERL2, "
+    auto cfg = store::runStatement(db, QStringLiteral("select first 1 c.OWNER as OWNER, c.OWNERL2 as OWNERL2, "
                                                "c.OWNERL3 as OWNERL3, c.PROGINFO as PROGINFO from Cfg c order by c.ID"),
                             {}, error);
     if (!cfg)

@@ -7,14 +7,17 @@
 
 #include <optional>
 
-namespace vortan::visits {
+namespace vortan::store {
 
-// One statement with every value bound. On failure the database's message goes to *error.
+// One statement with every value bound, its rows read forward. On failure the database's message
+// goes to *error. Sums read in high precision come as text, so they stay exact.
 inline std::optional<QSqlQuery> runStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                                             QString *error)
+                                             QString *error,
+                                             QSql::NumericalPrecisionPolicy precision = QSql::LowPrecisionDouble)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(precision);
     if (!query.prepare(sql)) {
         if (error)
             *error = query.lastError().text();
@@ -30,4 +33,4 @@ inline std::optional<QSqlQuery> runStatement(const QSqlDatabase &db, const QStri
     return query;
 }
 
-} // namespace vortan::visits
+} // namespace vortan::store
